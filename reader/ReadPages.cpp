@@ -1,0 +1,307 @@
+#include "reader/ReadPages.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/Procedures.h"
+#include "common/System.h"
+#include "dictionary/Dictionary.h"
+#include "pages/PageReading.h"
+#include "runtime/data/ErrorReporter.h"
+#include "runtime/proc/Threads.h"
+#include "runtime/text/Dates.h"
+#include "runtime/text/Paths.h"
+#include "runtime/ui/MessageBox.h"
+#include "runtime/ui/TableWindows.h"
+#include "runtime/ui/WindowController.h"
+
+rt::Str<80> localdir;
+rt::Str<30> subdir;
+std::int32_t filecount = 0;
+rt::Str<1> readconfirmed;
+rt::Str<80> readdir;
+rt::Str<80> webbase;
+
+namespace {
+
+const ProcedureRegistration procedures{{"readpages", kSmallStack, readpages}};
+
+enum Control : int {
+  cDomain = 5,
+  cLocalDir = 9,
+  cSubDir = 13,
+  cReading = 19,
+  cFileCount = 21,
+  cStatus = 22,
+  cCount = 23,
+  cGo = 24,
+  cOk = 25,
+  cClose = 26,
+  cHelp = 27,
+};
+
+const rt::WindowTable& windowTable() {
+  using K = rt::ControlKind;
+  static const rt::WindowTable t{
+      .context = &SystemTables(),
+      .procedure = "readpages",
+      .title = "Read Multiple Web Pages",
+      .controls =
+          {
+              {1, K::Prompt, "Do These Simple Steps:"},
+              {2, K::Prompt, "Step 1:"},
+              {3, K::Prompt, "Enter the Domain Name that you wish to read in:"},
+              {4, K::Prompt, "Domain Name:"},
+              {cDomain, K::Entry, "", 0, nullptr, "@s50",
+               "Enter just the domain name.  An example would be: tarnwalks.example"},
+              {6, K::Prompt, "Step 2:"},
+              {7, K::Prompt, "Enter the LOCAL directory where the pages are stored:"},
+              {8, K::Prompt, "Default Local Dir:"},
+              {cLocalDir, K::Entry, "", 0, nullptr, "@s80",
+               "Be sure to include drive letter in path."},
+              {10, K::Prompt, "Step 3:"},
+              {11, K::Prompt,
+               "Enter an OPTIONAL sub directory where other html files may be stored:"},
+              {12, K::Prompt, "OPTIONAL Sub Directory:"},
+              {cSubDir, K::Entry, "", 0, nullptr, "@s30"},
+              {14, K::Prompt, "Step 4:"},
+              {15, K::Prompt, "(Press the GO button to begin reading in your files.)"},
+              {16, K::Prompt,
+               "Do steps 1, 2 && 4 for the main directory. Then add the subdirectories (step "
+               "3) as needed."},
+              {17, K::Prompt,
+               "Use this Reader program when reading a site for the first time. Existing "
+               "webpage records for the domain will be overwritten!"},
+              {18, K::Prompt, "Reading File:"},
+              {cReading, K::Entry, "", 0, nullptr, "@s80"},
+              {20, K::Prompt, "File Count:"},
+              {cFileCount, K::Entry, "", 0, nullptr, "@n-14"},
+              {cStatus, K::Entry, "", 0, nullptr, "@s100"},
+              {cCount, K::Entry, "", 0, nullptr, "@s20"},
+              {cGo, K::Button, "GO!", 0, nullptr, "",
+               "Pressing this button will start the process of reading in your pages."},
+              {cOk, K::Button, "OK"},
+              {cClose, K::Button, "Close"},
+              {cHelp, K::Button, "Help"},
+          },
+      .buttons = {{cOk, rt::ButtonRole::Close},
+                  {cClose, rt::ButtonRole::Close},
+                  {cHelp, rt::ButtonRole::Help}},
+  };
+  return t;
+}
+
+rt::WindowDesc windowDesc() {
+  rt::WindowDesc d = rt::DescribeWindow(windowTable(), rt::WindowKind::MdiChild);
+  for (rt::ControlDesc& c : d.controls)
+    if (c.number == cReading || c.number == cFileCount || c.number == cStatus || c.number == cCount)
+      c.readOnly = true;
+  return d;
+}
+
+class ReadPagesWindow : public rt::WindowController {
+ public:
+  ReadPagesWindow() : WindowController(windowDesc(), "readpages") {
+    bind(cDomain, domainname);
+    bind(cLocalDir, localdir);
+    bind(cSubDir, subdir);
+    bind(cReading, htmlfilename);
+    bind(cFileCount, filecount);
+    bind(cStatus, statustext);
+    bind(cCount, counttext);
+  }
+
+  rt::Flow Setup() override {
+    rt::setCurrentProcedure("readpages");
+    setRequest(static_cast<rt::Request>(CallRequest));
+    CallRequest = 0;
+    CallResponse = 0;
+    domainname.clear();
+    localdir.clear();
+    subdir.clear();
+    const rt::Flow f = WindowController::Setup();
+    if (f == rt::Flow::Fatal) return f;
+    window()->setTitle(request() == rt::Request::Insert   ? "Record Will Be Added"
+                       : request() == rt::Request::Change ? "Record Will Be Changed"
+                                                          : "");
+    return f;
+  }
+
+  rt::Flow OnAccepted() override {
+    const rt::Flow f = WindowController::OnAccepted();
+    if (f != rt::Flow::Continue || closing()) return f;
+    if (control() == cDomain) {
+      defaultDirectory();
+      RefreshItems();
+    } else if (control() == cGo) {
+      UpdateItemValues();
+      ReadDomainPages();
+      RefreshItems();
+      window()->selectControl(cClose);
+    }
+    return f;
+  }
+
+  rt::Flow Teardown() override {
+    const rt::Flow f = WindowController::Teardown();
+    rt::setCurrentProcedure("");
+    return f;
+  }
+
+ private:
+  // The domain's own local directory when the domain is known. Domains is open for the
+  // look-up only, so that an idle reader holds no file another program may want to write.
+  static void defaultDirectory() {
+    pagereading::OpenFile domains(DomainsManager);
+    if (!domains.ok()) return;
+    DOM.DOMAINNAME = domainname.clip();
+    if (DomainsManager->TryFetch(DOM_name) == rt::Status::Ok) localdir = DOM.DEFAULTLOCALDIR;
+  }
+};
+
+constexpr char kReadCaption[] = "Parse HTML File";
+constexpr char kNoDirectory[] = "Cannot find that directory: ";
+
+// The domain of the run, added when it is not in Domains yet.
+void addDomain() {
+  DOM.DOMAINNAME = domainname.clip();
+  if (Domains.get(DOM_name)) return;
+  static_cast<DomainsBuffer&>(DOM) = DomainsBuffer{};
+  DOM.DOMAINNAME = domainname.clip();
+  DOM.DEFAULTLOCALDIR = localdir.clip();
+  DOM.DEFAULTWEBPATH = "http://www." + std::string(domainname.clip());
+  if (!Domains.add()) {
+    DomainsManager->RaiseError(rt::MessageId::RecordNotAdded);
+    return;
+  }
+  rt::ShowMessageBox(
+      "Your domain has been added to the Domains file. |Please update the record when "
+      "returning to Tarnwick.",
+      std::string(domainname.clip()) + " Domain Added");
+}
+
+// One entry of the listing: its page record built, its details replaced. A file that
+// cannot be opened is reported on the status line and leaves its page as it was.
+void readEntry(const rt::DirEntry& entry, pagereading::Redraw& redraw) {
+  htmlfilename = rt::joinPath(localdir.clip(), entry.NAME);
+  ++filecount;
+  redraw.now();
+  htmllinecount = 1;
+
+  pagereading::OpenFile page(DOSManager);
+  if (!page.ok()) {
+    statustext = "Cannot open " + std::string(htmlfilename.clip()) + ": " + rt::errors().text;
+    htmlfilename.clear();
+    redraw.now();
+    return;
+  }
+
+  const std::string path = std::string(webbase.clip()) + "/" + entry.NAME;
+  WEB.PAGEPATH = path;
+  const bool found = WebPages.get(WEB_Path);
+  if (!found) {
+    static_cast<WebPagesBuffer&>(WEB) = WebPagesBuffer{};
+    WEB.PAGEPATH = path;
+  }
+  WEB.PAGENAME = subdir.blank() ? entry.NAME : std::string(subdir.clip()) + "/" + entry.NAME;
+  WEB.DOMAINNAME = domainname.clip();
+  WEB.LOCALPATH = htmlfilename.clip();
+  WEB.LOCALDEFAULTDIRECTORY = localdir.clip();
+  WEB.FILEDATETIME = pagereading::DateTimeText(entry.DATE, entry.TIME);
+  WEB.FILESIZE = static_cast<std::int32_t>(std::min<std::int64_t>(entry.SIZE, INT32_MAX));
+  WEB.PAGEREADDATE = pagereading::DateTimeText(rt::TODAY(), rt::CLOCK());
+
+  // The page is written once, after its last line; a page already stored whose file gave
+  // no line keeps its record as it was.
+  auto store = [found](long lines) {
+    if (found && lines == 0) return true;
+    if (found ? WebPages.put() : WebPages.add()) return true;
+    statustext = "The page " + std::string(WEB.PAGEPATH.clip()) +
+                 " could not be stored: " + rt::errors().text;
+    return false;
+  };
+  pagereading::Progress progress;
+  const pagereading::PageResult result =
+      pagereading::ReplacePageDetails(page, progress, redraw, store);
+  counttext.clear();
+  if (result.outcome == pagereading::Outcome::Done)
+    statustext = std::string(htmlfilename.clip()) + "  file reading done.";
+  else if (result.outcome == pagereading::Outcome::Stop)
+    statustext = std::string(htmlfilename.clip()) + ": " + result.stopText;
+  redraw.now();
+  htmlfilename.clear();
+}
+
+}  // namespace
+
+void readpages() {
+  ReadPagesWindow w;
+  w.Run();
+}
+
+void ReadDomainPages() {
+  pagereading::Redraw redraw;
+  rt::yieldToOthers();
+  if (readconfirmed.blank()) {
+    const int answer = rt::ShowMessageBox("Are you sure you wish to read in the Web Pages?",
+                                          "Reading Confirmation", rt::MessageIcon::Exclamation,
+                                          rt::button::Yes | rt::button::No);
+    if (answer != rt::button::Yes) {
+      readconfirmed.clear();
+      return;
+    }
+    readconfirmed = "Y";
+    redraw.now();
+  }
+  rt::yieldToOthers();
+  filecount = 0;
+  statustext.clear();
+  redraw.now();
+
+  if (domainname.blank() || localdir.blank()) {
+    rt::ShowMessageBox("Cannot continue. Need both Domain Name and Local Directory Path.",
+                       "ERROR:Need Data");
+    readconfirmed.clear();
+    return;
+  }
+  readdir = localdir;
+  if (!rt::FileExists(localdir.clip())) {
+    rt::ShowMessageBox(std::string(kNoDirectory) + std::string(localdir.raw()), "Huh?");
+    return;
+  }
+  statustext.clear();
+  readdir =
+      subdir.blank() ? std::string(localdir.clip()) : rt::joinPath(localdir.clip(), subdir.clip());
+  localdir = readdir;
+  if (!rt::FileExists(readdir.clip())) {
+    rt::ShowMessageBox(std::string(kNoDirectory) + std::string(readdir.raw()), "Huh?");
+    return;
+  }
+  statustext.clear();
+  webbase = "http://www." + std::string(domainname.clip()) +
+            (subdir.blank() ? std::string() : "/" + std::string(subdir.clip()));
+
+  statustext = "Preparing to read pages...";
+  redraw.now();
+  {
+    pagereading::OneRunAtATime gate;
+    // Every file the run opens is closed again when it ends.
+    pagereading::OpenFile domains(DomainsManager);
+    pagereading::OpenFile pages(WebPagesManager);
+    pagereading::DetailFiles details;
+    counttext = "2";
+    redraw.now();
+    if (domains.ok()) addDomain();
+    if (pages.ok()) {
+      const std::vector<rt::DirEntry> entries =
+          rt::ListDirectory(rt::joinPath(localdir.clip(), "*.htm"));
+      for (auto e = entries.rbegin(); e != entries.rend(); ++e) readEntry(*e, redraw);
+    } else {
+      statustext = "The web pages cannot be opened: " + rt::errors().text;
+    }
+  }
+  redraw.now();
+  rt::ShowMessageBox("HTML file read done.", kReadCaption);
+}
