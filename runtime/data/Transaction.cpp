@@ -1,8 +1,90 @@
 #include "runtime/data/Transaction.h"
 
+#include <functional>
+#include <string>
+
+#include "runtime/data/ChangeJournal.h"
 #include "runtime/data/KeyedFileImpl.h"
+#include "runtime/data/TestHooks.h"
 
 namespace rt {
+
+namespace {
+
+bool journalOn = true;
+
+using journal::directoryOf;
+using journal::nameOf;
+
+bool begin(KeyedFile::Impl& d) {
+  if (!sqlite3_get_autocommit(d.db)) return true;
+  if (int rc = sql::exec(d.db, "BEGIN IMMEDIATE"); rc != SQLITE_OK)
+    return d.failSql(rc, ErrorCode::AccessDenied, "transaction refused");
+  return true;
+}
+
+// A COMMIT of a file inside a journalled change; rolled back when it fails.
+bool commitFile(KeyedFile::Impl& d) {
+  int rc = testhooks::failThisCommit() ? SQLITE_IOERR_WRITE : sql::exec(d.db, "COMMIT");
+  if (rc == SQLITE_OK) return true;
+  d.failSql(rc, ErrorCode::WriteError, "changes not written");
+  if (!sqlite3_get_autocommit(d.db)) sql::exec(d.db, "ROLLBACK");
+  return false;
+}
+
+bool runDeletes(KeyedFile::Impl& d, const std::vector<std::int64_t>& rowids) {
+  if (!d.ready(d.erase)) return false;
+  for (std::int64_t rowid : rowids) {
+    sqlite3_stmt* s = d.erase.get();
+    sqlite3_reset(s);
+    sqlite3_bind_int64(s, 1, rowid);
+    if (int rc = sqlite3_step(s); rc != SQLITE_DONE) {
+      sqlite3_reset(s);
+      return d.failSql(rc, ErrorCode::WriteError, "record not deleted");
+    }
+  }
+  sqlite3_reset(d.erase.get());
+  return true;
+}
+
+// Takes back the first phase of a change that was not decided: its additions go, its updated
+// rows get their former values again.
+bool undoFirstPhase(KeyedFile::Impl& d, const std::vector<std::int64_t>& inserted,
+                    const std::vector<std::pair<std::int64_t, std::string>>& images) {
+  if (!runDeletes(d, inserted) || !d.ready(d.update)) return false;
+  const int rowParam = static_cast<int>(d.schema.columns.size()) + 1;
+  for (const auto& [rowid, values] : images) {
+    sqlite3_stmt* s = d.update.get();
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    if (!journal::bindPacked(s, 1, values))
+      return d.fail(ErrorCode::InvalidFile, "a journalled record cannot be read back");
+    sqlite3_bind_int64(s, rowParam, rowid);
+    if (int rc = sqlite3_step(s); rc != SQLITE_DONE) {
+      sqlite3_reset(s);
+      return d.failSql(rc, ErrorCode::WriteError, "record not restored");
+    }
+  }
+  sqlite3_reset(d.update.get());
+  return true;
+}
+
+bool inTransaction(KeyedFile::Impl& d, const std::function<bool()>& work) {
+  if (!begin(d)) return false;
+  bool ok = work();
+  if (ok) {
+    if (int rc = sql::exec(d.db, "COMMIT"); rc != SQLITE_OK)
+      ok = d.failSql(rc, ErrorCode::WriteError, "changes not written");
+  }
+  if (!ok && !sqlite3_get_autocommit(d.db)) sql::exec(d.db, "ROLLBACK");
+  return ok;
+}
+
+}  // namespace
+
+void setChangeJournal(bool on) {
+  journalOn = on;
+}
 
 Transaction::Transaction(std::initializer_list<KeyedFile*> files)
     : Transaction(std::vector<KeyedFile*>(files)) {}
@@ -12,39 +94,161 @@ Transaction::Transaction(std::vector<KeyedFile*> files) {
     if (!f || !f->isOpen() || f->isReadOnly()) continue;
     KeyedFile::Impl& d = *f->impl_;
     if (!d.commitAppends()) {
+      failed_ = f;
       rollback();
       return;
     }
     if (!sqlite3_get_autocommit(d.db)) continue;  // already inside an outer transaction
-    if (int rc = sql::exec(d.db, "BEGIN IMMEDIATE"); rc != SQLITE_OK) {
-      d.failSql(rc, ErrorCode::AccessDenied, "transaction refused");
+    if (!begin(d)) {
+      failed_ = f;
       rollback();
       return;
     }
     files_.push_back(f);
   }
   active_ = true;
+  bool oneDirectory = true;
+  for (KeyedFile* f : files_)
+    oneDirectory =
+        oneDirectory && directoryOf(f->impl_->path) == directoryOf(files_[0]->impl_->path);
+  if (journalOn && files_.size() > 1 && oneDirectory) {
+    parts_.resize(files_.size());  // never resized again: the files point into it
+    for (std::size_t i = 0; i < files_.size(); ++i) files_[i]->impl_->part = &parts_[i];
+  }
 }
 
 Transaction::~Transaction() {
   if (active_) rollback();
 }
 
+void Transaction::release() {
+  for (KeyedFile* f : files_) {
+    KeyedFile::Impl& d = *f->impl_;
+    d.part = nullptr;
+    d.invalidate();
+    ++d.gen;
+  }
+  files_.clear();
+  parts_.clear();
+}
+
 bool Transaction::commit() {
   if (!active_) return false;
   active_ = false;
+  std::size_t changed = 0;
+  for (const journal::FilePart& p : parts_) changed += p.empty() ? 0 : 1;
   bool ok = true;
-  for (KeyedFile* f : files_) {
-    KeyedFile::Impl& d = *f->impl_;
-    if (!d.db || sqlite3_get_autocommit(d.db)) continue;
-    if (int rc = sql::exec(d.db, "COMMIT"); rc != SQLITE_OK) {
-      d.failSql(rc, ErrorCode::WriteError, "changes not written");
-      sql::exec(d.db, "ROLLBACK");
-      ok = false;
+  if (journalled() && changed > 1) {
+    ok = commitJournalled();
+  } else {
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+      KeyedFile::Impl& d = *files_[i]->impl_;
+      if (!d.db || sqlite3_get_autocommit(d.db)) continue;
+      // One file changed: its own COMMIT is all-or-nothing, its deletions go in it.
+      const bool deleted = !journalled() || runDeletes(d, parts_[i].deleted);
+      if (int rc = deleted ? sql::exec(d.db, "COMMIT") : SQLITE_ERROR; rc != SQLITE_OK) {
+        if (deleted) d.failSql(rc, ErrorCode::WriteError, "changes not written");
+        sql::exec(d.db, "ROLLBACK");
+        if (ok) failed_ = files_[i];
+        ok = false;
+      }
     }
   }
-  files_.clear();
+  release();
   return ok;
+}
+
+bool Transaction::commitJournalled() {
+  const std::string dir = directoryOf(files_[0]->impl_->path);
+  journal::Journal* j = journal::Journal::of(dir, true);
+  bool firstPhase = false;
+  std::vector<std::pair<std::string, const journal::FilePart*>> listed;
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    if (parts_[i].empty()) continue;
+    listed.emplace_back(nameOf(files_[i]->impl_->path), &parts_[i]);
+    firstPhase = firstPhase || parts_[i].firstPhaseWrites();
+  }
+  std::int64_t id = 0;
+  if (!j || !j->begin(listed, !firstPhase, id)) {
+    const std::string why = j ? j->error() : "the change journal cannot be opened in " + dir;
+    for (KeyedFile* f : files_) sql::exec(f->impl_->db, "ROLLBACK");
+    failed_ = files_[0];
+    return setError(ErrorCode::WriteError, files_[0]->impl_->label(), why);
+  }
+  testhooks::point("change-begun");
+
+  // First phase: additions and updates, parents first as the files were given.
+  std::vector<std::size_t> committed;
+  auto undo = [&](std::size_t failedAt) {
+    const ErrorState failure = errors();
+    bool undone = true;
+    for (std::size_t i : committed) {
+      KeyedFile::Impl& d = *files_[i]->impl_;
+      undone = inTransaction(
+                   d, [&] { return undoFirstPhase(d, parts_[i].inserted, parts_[i].images); }) &&
+               undone;
+    }
+    for (KeyedFile* f : files_)
+      if (!sqlite3_get_autocommit(f->impl_->db)) sql::exec(f->impl_->db, "ROLLBACK");
+    // An undo that failed is done again when the file is next opened.
+    if (undone) j->end(id);
+    failed_ = files_[failedAt];
+    errors() = failure;
+    return false;
+  };
+  for (std::size_t i = 0; firstPhase && i < files_.size(); ++i) {
+    if (!parts_[i].firstPhaseWrites()) continue;
+    if (!commitFile(*files_[i]->impl_)) return undo(i);
+    committed.push_back(i);
+    testhooks::point("file-committed");
+  }
+  if (firstPhase) {
+    if (!j->decide(id)) {
+      setError(ErrorCode::WriteError, files_[0]->impl_->label(), j->error());
+      return undo(0);
+    }
+    testhooks::point("change-decided");
+  }
+
+  // Second phase: the deletions, children first so that no record outlives its parent.
+  bool ok = true;
+  for (std::size_t n = files_.size(); n-- > 0;) {
+    KeyedFile::Impl& d = *files_[n]->impl_;
+    if (parts_[n].deleted.empty()) {
+      if (!sqlite3_get_autocommit(d.db)) sql::exec(d.db, "COMMIT");
+      continue;
+    }
+    auto attempt = [&] { return begin(d) && runDeletes(d, parts_[n].deleted) && commitFile(d); };
+    // Once decided the change can only go forward: a failed COMMIT is tried once more.
+    if (!attempt() && !attempt()) {
+      if (ok) {
+        failed_ = files_[n];
+        setError(ErrorCode::WriteError, d.label(),
+                 errors().text + "; the deletion is finished when the file is next opened");
+      }
+      ok = false;
+      continue;
+    }
+    testhooks::point("file-finished");
+  }
+  if (ok && j->end(id)) testhooks::point("change-ended");
+  return ok;
+}
+
+bool KeyedFile::Impl::finishInterruptedChanges() {
+  journal::Journal* j = journal::Journal::of(directoryOf(path), false);
+  if (!j) return true;
+  const std::string name = nameOf(path);
+  std::vector<journal::PendingPart> parts;
+  if (!j->pending(name, parts)) return fail(ErrorCode::FileSystemError, j->error());
+  for (const journal::PendingPart& p : parts) {
+    const bool done = inTransaction(*this, [&] {
+      return p.decided ? runDeletes(*this, p.deleted) : undoFirstPhase(*this, p.inserted, p.images);
+    });
+    if (!done) return false;
+    if (!j->finished(p.change, name)) return fail(ErrorCode::FileSystemError, j->error());
+  }
+  return true;
 }
 
 void Transaction::rollback() {
@@ -52,10 +256,8 @@ void Transaction::rollback() {
   for (KeyedFile* f : files_) {
     KeyedFile::Impl& d = *f->impl_;
     if (d.db && !sqlite3_get_autocommit(d.db)) sql::exec(d.db, "ROLLBACK");
-    d.invalidate();
-    ++d.gen;
   }
-  files_.clear();
+  release();
 }
 
 }  // namespace rt

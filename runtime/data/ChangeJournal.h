@@ -1,0 +1,84 @@
+// The journal that makes a change spanning several data files all-or-nothing, though each
+// file is its own database and commits on its own.
+//
+// A change runs in two phases. In the first, every file's additions and updates are made and
+// committed, while its deletions are only noted; before the first of those commits the
+// journal ("CHANGES.db" beside the data files) holds, per file, the rows added, the rows
+// to delete and the rows updated with their former values. When every file has committed,
+// the change is marked decided in the journal; in the second phase each file's deletions are
+// carried out and committed; then the change leaves the journal.
+//
+// A change interrupted before its decision is undone, one interrupted after it is finished,
+// file by file, when the file is next opened for writing. Deletions come last so that nothing
+// a deletion removes has to be kept for an undo: a cascade delete costs one list of row
+// numbers.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace rt {
+
+namespace journal {
+
+// The directory and the name of a data file's path.
+std::string directoryOf(const std::string& path);
+std::string nameOf(const std::string& path);
+
+// What one file's share of a change has done so far.
+struct FilePart {
+  std::vector<std::int64_t> inserted;
+  std::vector<std::int64_t> deleted;                         // carried out in the second phase
+  std::vector<std::pair<std::int64_t, std::string>> images;  // rows updated: former values
+  std::unordered_set<std::int64_t> insertedSet, deletedSet, imagedSet;
+
+  bool firstPhaseWrites() const { return !inserted.empty() || !images.empty(); }
+  bool empty() const { return !firstPhaseWrites() && deleted.empty(); }
+};
+
+// A row's column values in one blob, and back into a statement's parameters from `first`.
+std::string packRow(sqlite3* db, const std::string& table, const std::string& columns,
+                    std::int64_t rowid, bool& ok);
+bool bindPacked(sqlite3_stmt* s, int first, const std::string& packed);
+
+// A pending part of a change, as the journal holds it for one file.
+struct PendingPart {
+  std::int64_t change = 0;
+  bool decided = false;
+  std::vector<std::int64_t> inserted, deleted;
+  std::vector<std::pair<std::int64_t, std::string>> images;
+};
+
+// The journal of one directory; connections are kept for the program's run.
+class Journal {
+ public:
+  // The journal of `dir`; with create false, nullptr when it has no journal file.
+  static Journal* of(const std::string& dir, bool create);
+
+  // Records a change's parts (file name, part); its id in `id`.
+  bool begin(const std::vector<std::pair<std::string, const FilePart*>>& parts, bool decided,
+             std::int64_t& id);
+  bool decide(std::int64_t id);
+  bool end(std::int64_t id);
+  // The pending parts for a file; false when the journal cannot be read.
+  bool pending(const std::string& file, std::vector<PendingPart>& parts);
+  // One file's part done; the change goes with its last part.
+  bool finished(std::int64_t id, const std::string& file);
+  // A file made anew or removed: what was pending for it no longer applies.
+  bool forget(const std::string& file);
+  std::string error() const;
+
+ private:
+  explicit Journal(sqlite3* db) : db_(db) {}
+  bool run(const char* sqlText);
+  sqlite3* db_;
+};
+
+}  // namespace journal
+
+}  // namespace rt
