@@ -224,6 +224,13 @@ DOS1File::DOS1File() : rt::LineFile("DOS1", LINE.data, sizeof(LINE)) {}
 DOSFile DOS;
 DOS1File DOS1;
 
+namespace {
+BufferSpan held(const rt::KeyedFile& file) {
+  const std::span<char> s = file.perThreadState();
+  return {s.data(), s.size()};
+}
+}  // namespace
+
 std::vector<BufferSpan> RecordBuffers() {
   return {{&DOM, sizeof DOM},
           {&REG, sizeof REG},
@@ -238,5 +245,17 @@ std::vector<BufferSpan> RecordBuffers() {
           {&DNO, sizeof DNO},
           {&EDI, sizeof EDI},
           {static_cast<DOSRecord*>(&DOS), sizeof(DOSRecord)},
-          {static_cast<DOS1Record*>(&DOS1), sizeof(DOS1Record)}};
+          {static_cast<DOS1Record*>(&DOS1), sizeof(DOS1Record)},
+          held(Domains),
+          held(Registrars),
+          held(Hosts),
+          held(WebPages),
+          held(WPMeta),
+          held(WPLinks),
+          held(WPIMG),
+          held(WPForm),
+          held(WPScripts),
+          held(Intlink),
+          held(dnotes),
+          held(Editor)};
 }

@@ -73,7 +73,8 @@ struct DOS1File : DOS1Record, rt::LineFile {
 extern DOSFile DOS;
 extern DOS1File DOS1;
 
-// Every record and memo buffer of the program with its size, for per-thread copies.
+// Every record and memo buffer of the program with its size, and each data file's current
+// record as read, for per-thread copies.
 struct BufferSpan {
   void* data;
   std::size_t size;

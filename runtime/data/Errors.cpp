@@ -14,7 +14,7 @@ ErrorState& defaultProvider() {
 
 ErrorStateProvider currentProvider = &defaultProvider;
 
-constexpr std::array<std::pair<ErrorCode, std::string_view>, 22> kTexts{{
+constexpr std::array<std::pair<ErrorCode, std::string_view>, 23> kTexts{{
     {ErrorCode::NoError, ""},
     {ErrorCode::FileNotFound, "File not found"},
     {ErrorCode::PathNotFound, "Path not found"},
@@ -31,6 +31,7 @@ constexpr std::array<std::pair<ErrorCode, std::string_view>, 22> kTexts{{
     {ErrorCode::ReadOnly, "File opened for reading only"},
     {ErrorCode::InvalidKey, "Invalid key"},
     {ErrorCode::InvalidRequest, "Invalid request"},
+    {ErrorCode::RecordChanged, "Record changed by another window or program"},
     {ErrorCode::FileSystemError, "File system error"},
     {ErrorCode::FileChanged, "File changed by another program"},
     {ErrorCode::DiskFull, "Disk full"},

@@ -23,6 +23,7 @@ enum class ErrorCode : int {
   ReadOnly = 57,  // a write on a file opened for reading only
   InvalidKey = 58,
   InvalidRequest = 59,
+  RecordChanged = 89,  // PUT/DELETE: stored values differ from those the record was read with
   FileSystemError = 90,
   FileChanged = 91,    // removed, replaced or written by another program while open
   DiskFull = 92,       // no room left on the disk, or the file size limit reached

@@ -30,6 +30,10 @@ KeyedFile::KeyedFile(const FileDesc& desc, void* record, std::vector<char*> memo
     : desc_(desc), record_(record), memos_(std::move(memos)) {
   memos_.resize(desc_.memos.size(), nullptr);
   impl_ = std::make_unique<Impl>(*this);
+  std::size_t held = 2 * sizeof(std::int64_t) + desc_.recordSize;
+  for (const MemoDesc& m : desc_.memos) held += m.size;
+  impl_->held.assign(held, ' ');
+  impl_->forgetCurrent();
 }
 
 KeyedFile::~KeyedFile() {
@@ -89,6 +93,7 @@ bool KeyedFile::open(OpenMode mode) {
   if (impl_->db) return impl_->fail(ErrorCode::AlreadyOpen, "file already open");
   if (!impl_->openDb(mode, true)) return false;
   impl_->cur = {};
+  impl_->forgetCurrent();
   impl_->invalidate();
   clearError();
   return true;
@@ -113,6 +118,7 @@ bool KeyedFile::close() {
   const bool ok = impl_->commitAppends();
   impl_->closeDb();
   impl_->cur = {};
+  impl_->forgetCurrent();
   impl_->unlisted.clear();
   if (ok) clearError();
   return ok;
@@ -169,7 +175,7 @@ bool KeyedFile::remove() {
 
 void KeyedFile::setKeyOrder(int key) {
   auto& c = impl_->cur;
-  c = {Impl::Mode::Key, key, Impl::Anchor::Start, {}, 0, c.current};
+  c = {Impl::Mode::Key, key, Impl::Anchor::Start, {}, 0};
   if (key < 0 || key >= static_cast<int>(desc_.keys.size())) c.mode = Impl::Mode::Record;
   impl_->invalidate();
 }
@@ -271,7 +277,8 @@ bool KeyedFile::get(int key) {
     // Blank between the fields too, as a row read ahead is.
     std::memset(record_, ' ', desc_.recordSize);
     sql::readRow(s.get(), 1, desc_, static_cast<char*>(record_), memos_);
-    d.cur.current = sqlite3_column_int64(s.get(), 0);
+    d.setCurrent(sqlite3_column_int64(s.get(), 0));
+    d.keepAsRead();
   }
   sqlite3_reset(s.get());
   if (rc == SQLITE_DONE) return d.fail(ErrorCode::NoRecord, "no record with that key value");
@@ -294,13 +301,14 @@ bool KeyedFile::getPosition(std::int64_t pos) {
   if (found.empty() || (d.part && d.part->deletedSet.count(pos)))
     return d.fail(ErrorCode::NoRecord, "no record at that position");
   d.load(found.front());
-  d.cur.current = pos;
+  d.setCurrent(pos);
+  d.keepAsRead();
   clearError();
   return true;
 }
 
 std::int64_t KeyedFile::position() const {
-  return impl_->cur.current;
+  return impl_->current();
 }
 
 bool KeyedFile::add() {
@@ -313,10 +321,11 @@ bool KeyedFile::add() {
   const int rc = sqlite3_step(s.get());
   sqlite3_reset(s.get());
   if (rc != SQLITE_DONE) return d.failSql(rc, ErrorCode::WriteError, "record not added");
-  d.cur.current = sqlite3_last_insert_rowid(d.db);
+  d.setCurrent(sqlite3_last_insert_rowid(d.db));
+  d.keepAsRead();
   if (d.part) {
-    d.part->inserted.push_back(d.cur.current);
-    d.part->insertedSet.insert(d.cur.current);
+    d.part->inserted.push_back(d.current());
+    d.part->insertedSet.insert(d.current());
   }
   ++d.gen;
   d.invalidate();
@@ -338,22 +347,25 @@ bool KeyedFile::append() {
 bool KeyedFile::put() {
   Impl& d = *impl_;
   if (!d.writable()) return false;
-  if (d.cur.current == 0) return d.fail(ErrorCode::NoRecord, "no current record");
+  if (d.current() == 0) return d.fail(ErrorCode::NoRecord, "no current record");
   auto& s = d.update;
   if (!d.ready(s)) return false;
+  // Before the former values are kept: a refused write must leave nothing to undo.
+  if (!d.unchangedSinceRead()) return false;
   if (d.part && !d.keepFormerValues()) return false;
   s.reset();
   sql::bindRow(s.get(), desc_, static_cast<const char*>(record_), memos_);
-  sqlite3_bind_int64(s.get(), static_cast<int>(d.schema.columns.size() + 1), d.cur.current);
+  sqlite3_bind_int64(s.get(), static_cast<int>(d.schema.columns.size() + 1), d.current());
   const int rc = sqlite3_step(s.get());
   sqlite3_reset(s.get());
   if (rc != SQLITE_DONE) return d.failSql(rc, ErrorCode::WriteError, "record not updated");
   if (sqlite3_changes(d.db) == 0) return d.fail(ErrorCode::NoRecord, "the record is gone");
   ++d.gen;
+  d.keepAsRead();
   // A record that keeps its key value keeps its place, and so does the batch read ahead.
   const bool moved = d.cur.mode == Impl::Mode::Key &&
-                     (d.cur.current != d.cur.rowid || keyValue(d.cur.key) != d.cur.values);
-  if (moved || d.cur.mode == Impl::Mode::KeyThenRecord || d.inBatch(d.cur.current)) d.invalidate();
+                     (d.current() != d.cur.rowid || keyValue(d.cur.key) != d.cur.values);
+  if (moved || d.cur.mode == Impl::Mode::KeyThenRecord || d.inBatch(d.current())) d.invalidate();
   clearError();
   return true;
 }
@@ -361,28 +373,29 @@ bool KeyedFile::put() {
 bool KeyedFile::erase() {
   Impl& d = *impl_;
   if (!d.writable()) return false;
-  if (d.cur.current == 0) return d.fail(ErrorCode::NoRecord, "no current record");
+  if (d.current() == 0) return d.fail(ErrorCode::NoRecord, "no current record");
+  if (!d.unchangedSinceRead()) return false;
   if (d.part) {
     // Carried out when the change commits, after its additions and updates.
-    if (!d.part->deletedSet.insert(d.cur.current).second)
+    if (!d.part->deletedSet.insert(d.current()).second)
       return d.fail(ErrorCode::NoRecord, "the record is gone");
-    d.part->deleted.push_back(d.cur.current);
+    d.part->deleted.push_back(d.current());
     ++d.gen;
-    d.cur.current = 0;
+    d.setCurrent(0);
     clearError();
     return true;
   }
   auto& s = d.erase;
   if (!d.ready(s)) return false;
   s.reset();
-  sqlite3_bind_int64(s.get(), 1, d.cur.current);
+  sqlite3_bind_int64(s.get(), 1, d.current());
   const int rc = sqlite3_step(s.get());
   sqlite3_reset(s.get());
   if (rc != SQLITE_DONE) return d.failSql(rc, ErrorCode::WriteError, "record not deleted");
   if (sqlite3_changes(d.db) == 0) return d.fail(ErrorCode::NoRecord, "the record is gone");
   ++d.gen;
-  if (d.inBatch(d.cur.current)) d.invalidate();
-  d.cur.current = 0;
+  if (d.inBatch(d.current())) d.invalidate();
+  d.setCurrent(0);
   clearError();
   return true;
 }
@@ -469,8 +482,8 @@ bool KeyedFile::keyBlank(int key) const {
 
 KeyedFile::CursorState KeyedFile::cursorState() const {
   const auto& c = impl_->cur;
-  return {
-      static_cast<int>(c.mode), c.key, static_cast<int>(c.anchor), c.values, c.rowid, c.current};
+  return {static_cast<int>(c.mode), c.key,          static_cast<int>(c.anchor), c.values, c.rowid,
+          impl_->current(),         impl_->asRead()};
 }
 
 void KeyedFile::setCursorState(const CursorState& s) {
@@ -480,8 +493,21 @@ void KeyedFile::setCursorState(const CursorState& s) {
   c.anchor = static_cast<Impl::Anchor>(s.anchor);
   c.values = s.values;
   c.rowid = s.rowid;
-  c.current = s.current;
+  impl_->holdAsRead(s.asRead);
+  impl_->setCurrent(s.current);
   impl_->invalidate();
+}
+
+RecordImage KeyedFile::recordAsRead() const {
+  return impl_->asRead();
+}
+
+void KeyedFile::holdRecord(const RecordImage& asRead) {
+  impl_->holdAsRead(asRead);
+}
+
+std::span<char> KeyedFile::perThreadState() const {
+  return impl_->held;
 }
 
 }  // namespace rt

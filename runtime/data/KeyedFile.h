@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -91,10 +92,23 @@ class KeyedFile {
   bool getPosition(std::int64_t pos);  // GET by position (rowid)
   std::int64_t position() const;       // rowid of the current record, 0 when none
 
-  bool add();              // ADD
-  bool append();           // APPEND: batched in one transaction until BUILD, FLUSH or CLOSE
-  bool put();              // PUT on the current record
-  bool erase();            // DELETE the current record
+  bool add();     // ADD
+  bool append();  // APPEND: batched in one transaction until BUILD, FLUSH or CLOSE
+  // PUT and DELETE of the current record. Both refuse (RecordChanged) and write nothing when
+  // the stored record no longer holds what it was read (or last written) with: another
+  // window, thread or program changed it in between.
+  bool put();
+  bool erase();
+
+  // The current record as this program last read or wrote it: its rowid and buffers.
+  RecordImage recordAsRead() const;
+  // Makes a record current with the values it is taken to have been read with, the buffers
+  // left alone: a deletion of the record as a list showed it.
+  void holdRecord(const RecordImage& asRead);
+  // The current record and what it was read with, as plain bytes that each procedure thread
+  // keeps its own copy of beside its record buffers: a form writes the record it read, whatever
+  // other windows read from the file meanwhile.
+  std::span<char> perThreadState() const;
   std::int64_t records();  // RECORDS; -1 on error
   bool flush();            // FLUSH: commits pending appends
   bool build();            // BUILD: rebuild all keys (the file may be closed)
@@ -114,6 +128,7 @@ class KeyedFile {
     std::vector<SqlValue> values;
     std::int64_t rowid = 0;
     std::int64_t current = 0;
+    RecordImage asRead;
   };
   CursorState cursorState() const;
   void setCursorState(const CursorState& state);

@@ -11,6 +11,7 @@
 #include "runtime/data/ChangeJournal.h"
 #include "runtime/data/KeyedFileImpl.h"
 #include "runtime/data/LockKeeper.h"
+#include "runtime/text/FixedString.h"
 #include "runtime/text/Paths.h"
 
 namespace rt {
@@ -269,6 +270,72 @@ void KeyedFile::Impl::load(const RecordImage& img) const {
     if (memos[m]) std::memcpy(memos[m], img.memos[m].data(), img.memos[m].size());
 }
 
+char* KeyedFile::Impl::readMemo(std::size_t m) {
+  char* p = readRecord() + self.desc().recordSize;
+  for (std::size_t i = 0; i < m; ++i) p += self.desc().memos[i].size;
+  return p;
+}
+
+void KeyedFile::Impl::keepAsRead() {
+  const FileDesc& desc = self.desc();
+  setHeldInt(1, current());
+  std::memcpy(readRecord(), self.record(), desc.recordSize);
+  const auto& memos = self.memoBuffers();
+  for (std::size_t m = 0; m < desc.memos.size(); ++m) {
+    if (memos[m])
+      std::memcpy(readMemo(m), memos[m], desc.memos[m].size);
+    else
+      std::memset(readMemo(m), ' ', desc.memos[m].size);
+  }
+}
+
+RecordImage KeyedFile::Impl::asRead() {
+  const FileDesc& desc = self.desc();
+  RecordImage img;
+  img.rowid = readRow();
+  img.record.assign(readRecord(), desc.recordSize);
+  for (std::size_t m = 0; m < desc.memos.size(); ++m)
+    img.memos.emplace_back(readMemo(m), desc.memos[m].size);
+  return img;
+}
+
+void KeyedFile::Impl::holdAsRead(const RecordImage& image) {
+  const FileDesc& desc = self.desc();
+  setCurrent(image.rowid);
+  setHeldInt(1, image.rowid);
+  std::memset(readRecord(), ' ', held.size() - 2 * sizeof(std::int64_t));
+  std::memcpy(readRecord(), image.record.data(),
+              std::min<std::size_t>(image.record.size(), desc.recordSize));
+  for (std::size_t m = 0; m < desc.memos.size() && m < image.memos.size(); ++m)
+    std::memcpy(readMemo(m), image.memos[m].data(),
+                std::min<std::size_t>(image.memos[m].size(), desc.memos[m].size));
+}
+
+bool KeyedFile::Impl::unchangedSinceRead() {
+  // A record made current without being read here has nothing to compare with.
+  if (readRow() != current() || current() == 0) return true;
+  if (!ready(byRowid)) return false;
+  const FileDesc& desc = self.desc();
+  byRowid.reset();
+  sqlite3_bind_int64(byRowid.get(), 1, current());
+  std::vector<RecordImage> found;
+  const int rc = sql::collect(byRowid.get(), desc, 0, desc.memos.size(), found);
+  sqlite3_reset(byRowid.get());
+  if (rc != SQLITE_OK) return failSql(rc, ErrorCode::FileSystemError, "cannot be read");
+  if (found.empty()) return fail(ErrorCode::NoRecord, "the record is gone");
+  const RecordImage& stored = found.front();
+  bool same = sql::sameStored(desc, readRecord(), stored.record.data());
+  const auto& buffers = self.memoBuffers();
+  for (std::size_t m = 0; same && m < desc.memos.size(); ++m) {
+    if (!buffers[m] || m >= stored.memos.size()) continue;  // not read: nothing to compare
+    same = clipView(readMemo(m), desc.memos[m].size) ==
+           clipView(stored.memos[m].data(), stored.memos[m].size());
+  }
+  if (same) return true;
+  return fail(ErrorCode::RecordChanged,
+              "record changed by another window or program since it was read");
+}
+
 bool KeyedFile::Impl::inBatch(std::int64_t rowid) const {
   if (!batchValid) return false;
   return std::any_of(batch.begin() + static_cast<std::ptrdiff_t>(batchPos), batch.end(),
@@ -338,7 +405,8 @@ bool KeyedFile::Impl::step(bool forward) {
     // Deleted by the change this file is in, though still stored until its commit.
     if (part && part->deletedSet.count(img.rowid)) continue;
     load(img);
-    cur.current = img.rowid;
+    setCurrent(img.rowid);
+    keepAsRead();
     clearError();
     return true;
   }
@@ -360,7 +428,7 @@ bool KeyedFile::Impl::stillInPlace() {
 }
 
 bool KeyedFile::Impl::keepFormerValues() {
-  const std::int64_t rowid = cur.current;
+  const std::int64_t rowid = current();
   if (part->deletedSet.count(rowid)) return fail(ErrorCode::NoRecord, "the record is gone");
   if (part->insertedSet.count(rowid) || !part->imagedSet.insert(rowid).second) return true;
   std::string columns;

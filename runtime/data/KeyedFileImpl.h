@@ -1,6 +1,7 @@
 // The state behind a KeyedFile, shared with View and Transaction.
 #pragma once
 
+#include <cstring>
 #include <map>
 
 #include "runtime/data/FileLock.h"
@@ -54,8 +55,29 @@ struct KeyedFile::Impl {
     Anchor anchor = Anchor::Start;
     std::vector<SqlValue> values;
     std::int64_t rowid = 0;
-    std::int64_t current = 0;
   } cur;
+
+  // The current record and the values it was read (or last written) with, which PUT and
+  // DELETE expect to find stored. Plain bytes that each procedure thread keeps its own copy
+  // of, as it does the record buffers: [current][rowid read][record][memos].
+  std::vector<char> held;
+  std::int64_t current() const { return heldInt(0); }
+  void setCurrent(std::int64_t rowid) { setHeldInt(0, rowid); }
+  std::int64_t readRow() const { return heldInt(1); }
+  char* readRecord() { return held.data() + 2 * sizeof(std::int64_t); }
+  char* readMemo(std::size_t m);
+  std::int64_t heldInt(int slot) const {
+    std::int64_t v;
+    std::memcpy(&v, held.data() + slot * sizeof v, sizeof v);
+    return v;
+  }
+  void setHeldInt(int slot, std::int64_t v) {
+    std::memcpy(held.data() + slot * sizeof v, &v, sizeof v);
+  }
+  void forgetCurrent() {
+    setCurrent(0);
+    setHeldInt(1, 0);
+  }
 
   std::vector<RecordImage> batch;
   std::vector<RecordImage> spare;  // read rows whose buffers the next batch reuses
@@ -79,6 +101,13 @@ struct KeyedFile::Impl {
   bool step(bool forward);
   bool locate();
   void load(const RecordImage& img) const;
+  // Takes the buffers as the current record's values as read.
+  void keepAsRead();
+  RecordImage asRead();
+  void holdAsRead(const RecordImage& image);
+  // False (RecordChanged) when the current record is stored with other values than it was
+  // read with; NoRecord when it is gone.
+  bool unchangedSinceRead();
   void invalidate() {
     batchValid = false;
     batchSize = 4;

@@ -226,6 +226,23 @@ void bindRow(sqlite3_stmt* s, const FileDesc& desc, const char* record,
   }
 }
 
+bool sameStored(const FileDesc& desc, const char* a, const char* b) {
+  for (const auto& f : desc.fields) {
+    switch (f.type) {
+      case FieldType::String:
+        if (clipView(a + f.offset, f.size) != clipView(b + f.offset, f.size)) return false;
+        break;
+      case FieldType::Real:
+        if (std::memcmp(a + f.offset, b + f.offset, sizeof(double)) != 0) return false;
+        break;
+      default:
+        if (intField(f, a) != intField(f, b)) return false;
+        break;
+    }
+  }
+  return true;
+}
+
 SqlValue termValue(const FileDesc& desc, int field, const char* record) {
   const auto& f = desc.fields[field];
   switch (f.type) {

@@ -76,6 +76,9 @@ void readRow(sqlite3_stmt* s, int first, const FileDesc& desc, char* record,
 // Binds the buffer's fields and memos to parameters 1..fields+memos.
 void bindRow(sqlite3_stmt* s, const FileDesc& desc, const char* record,
              const std::vector<char*>& memos);
+// Whether two records would store the same values: what lies between fields and the blanks
+// after a text do not count.
+bool sameStored(const FileDesc& desc, const char* a, const char* b);
 
 // The value a field contributes to an order term (upper-cased clipped text or a number).
 SqlValue termValue(const FileDesc& desc, int field, const char* record);

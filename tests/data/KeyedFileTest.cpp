@@ -325,6 +325,53 @@ TEST_F(KeyedFileTest, FileStaysReadableWithPlainSql) {
   sqlite3_close(db);
 }
 
+// A record changed since it was read, by another program or by this one for another window,
+// is neither overwritten nor deleted; read again, it can be.
+TEST_F(KeyedFileTest, RecordChangedSinceItWasReadIsNotWrittenOver) {
+  struct Case {
+    const char* name;
+    bool erase;
+    const char* theirs;  // plain SQL of another program; null: another window of this one
+  };
+  const Case cases[] = {
+      {"put after another program", false, "UPDATE Tests SET HOST = 'theirs'"},
+      {"put after a memo changed", false, "UPDATE Tests SET Notes = 'their note'"},
+      {"delete after another program", true, "UPDATE Tests SET HOST = 'theirs'"},
+      {"put after another window", false, nullptr},
+      {"delete after another window", true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(t.addRec("site.com", "h0")) << errors().text;
+    const std::int64_t pos = t->position();
+    const RecordImage mine = t->recordAsRead();
+    if (c.theirs) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open("TESTS.db", &db), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(db, c.theirs, nullptr, nullptr, nullptr), SQLITE_OK)
+          << sqlite3_errmsg(db);
+      sqlite3_close(db);
+    } else {
+      ASSERT_TRUE(t->getPosition(pos));
+      t.rec.host = "theirs";
+      ASSERT_TRUE(t->put()) << errors().text;
+      t->loadBuffer(mine);
+      t->holdRecord(mine);
+    }
+    t.rec.host = "mine";
+    EXPECT_FALSE(c.erase ? t->erase() : t->put());
+    EXPECT_EQ(errorCode(), ErrorCode::RecordChanged);
+    ASSERT_TRUE(t->getPosition(pos));
+    EXPECT_NE(t.rec.host.str(), "mine");
+    t.rec.host = "mine";
+    ASSERT_TRUE(t->put()) << errors().text;
+    t.rec.host = "again";  // what it wrote itself is what it expects
+    ASSERT_TRUE(t->put()) << errors().text;
+    ASSERT_TRUE(t->erase()) << errors().text;
+  }
+  EXPECT_EQ(t->records(), 0);
+}
+
 // The log may stay beside a closed file, but emptied: a copy of the file alone, or a reader
 // that ignores the log, has every record.
 TEST_F(KeyedFileTest, ClosedFileHoldsItsRecordsWithoutTheLog) {
