@@ -25,6 +25,8 @@ enum class MessageId : int {
   DiskFull,       // opened for reading only: the disk is full
   NotADataFile,
   OtherLayout,
+  RecordChanged,       // a form's record, changed since it opened: take the stored values?
+  RecordChangedShown,  // a browse's record, changed since it was shown
 };
 
 enum class MessageButtons : int { Ok, YesNo };

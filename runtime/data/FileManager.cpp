@@ -318,7 +318,19 @@ Status FileManager::writeOutcome(bool ok, MessageId id) {
   if (ok) return Status::Ok;
   if (errorCode() == ErrorCode::DuplicateKey)
     return failDuplicate(clashingKey(keyed_->desc(), errors().text));
+  if (errorCode() == ErrorCode::RecordChanged) return refuseChanged(id);
   return fail(id);
+}
+
+Status FileManager::refuseChanged(MessageId id) {
+  if (id == MessageId::RecordNotDeleted) {
+    RaiseError(MessageId::RecordChangedShown);
+    return Status::Failed;
+  }
+  const std::int64_t pos = keyed_->position();
+  if (RaiseError(MessageId::RecordChanged) != Answer::Yes) return Status::Failed;
+  if (!keyed_->getPosition(pos)) return fail(MessageId::FileAccessError);
+  return Status::Reloaded;
 }
 
 Status FileManager::readOutcome(bool ok) {
@@ -380,7 +392,7 @@ Status FileManager::DeleteRecord(bool ask) {
     return fail(MessageId::RecordNotDeleted);
   }
   const std::int64_t pos = keyed_->position();
-  if (!keyed_->erase()) return fail(MessageId::RecordNotDeleted);
+  if (!keyed_->erase()) return writeOutcome(false, MessageId::RecordNotDeleted);
   releaseReservation(pos);
   return Status::Ok;
 }

@@ -23,6 +23,7 @@ enum class Status : std::uint8_t {
   EndOfFile,  // NEXT/PREVIOUS ran off the end, or a fetch found nothing
   Failed,
   Cancelled,  // the user declined (the delete confirmation)
+  Reloaded,   // not written, as another changed the record: the buffer holds it as stored now
 };
 
 // Receives the names that a manager binds for filter and order expressions.
@@ -88,7 +89,10 @@ class FileManager {
   // Shows a message of this file; returns the answer to a question.
   virtual Answer ShowError(MessageId id, const MessageValues& values);
   virtual Status FetchByKey(int key);  // GET by the key value in the buffer
-  virtual Status UpdateRecord();       // PUT on the current record
+  // PUT on the current record. One that another window or program changed since it was read
+  // is not written: the user is asked whether to take the stored values (Reloaded) or go
+  // back to what was typed (Failed).
+  virtual Status UpdateRecord();
 
   // The quiet variants: the same work without messages.
   Status TryOpen();
@@ -141,6 +145,7 @@ class FileManager {
   Status fail(MessageId id, std::string_view field = {});
   Status failDuplicate(int key);
   Status writeOutcome(bool ok, MessageId id);
+  Status refuseChanged(MessageId id);
   Status readOutcome(bool ok);
   void noteReservation(std::int64_t position);
   void releaseReservation(std::int64_t position);

@@ -198,7 +198,8 @@ Status FileRelations::DeleteRecord(bool ask) {
     const ErrorState failed = errors();
     tx.rollback();
     errors() = failed;
-    file_->RaiseError(MessageId::RecordNotDeleted);
+    file_->RaiseError(failed.code == ErrorCode::RecordChanged ? MessageId::RecordChangedShown
+                                                              : MessageId::RecordNotDeleted);
     return Status::Failed;
   }
   if (!tx.commit()) {

@@ -63,6 +63,15 @@ const MessageEntry kTable[] = {
      "%ErrorText (%ErrorCode)|Put this program's file from a backup in its place, or move it "
      "out of the data directory.",
      MessageButtons::Ok},
+    {MessageId::RecordChanged, "Record Changed",
+     "The record in %File was changed by another window since this form opened, so what you "
+     "typed was not saved.|Take the values now stored into this form? Yes drops what you typed "
+     "here; No goes back to it.",
+     MessageButtons::YesNo},
+    {MessageId::RecordChangedShown, "Record Changed",
+     "The record in %File was changed by another window since it was shown, so it was not "
+     "deleted.|The list will show it as it is stored now; delete it again if it should still go.",
+     MessageButtons::Ok},
 };
 
 std::string& advice() {

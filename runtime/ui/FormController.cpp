@@ -164,6 +164,8 @@ Flow FormController::PerformRequest() {
     default:
       break;
   }
+  // The user took the values stored since the form opened.
+  if (s == Status::Reloaded) RefreshItems();
   // The file manager has told the user why; the form stays open.
   return s == Status::Ok ? Flow::Continue : Flow::Cycle;
 }

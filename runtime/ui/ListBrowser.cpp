@@ -368,6 +368,8 @@ int ListBrowser::Ask(Request request) {
       Refresh();
       return RequestCancelled;
     }
+    // A deletion is of the record the user saw: one changed since is not deleted unseen.
+    if (request == Request::Delete) file_.holdRecord(before);
   }
   if (request == Request::Insert && current_ < orders_.size() && orders_[current_]->primeRange)
     primeInsert();

@@ -262,6 +262,8 @@ void TestDriver::close(Window* w) {
 void TestDriver::activate(Window* w) {
   noteUserInput();  // a user activates a window by clicking it
   if (auto* sub = qobject_cast<QMdiSubWindow*>(w->topLevel())) {
+    // The click lands in the frame, which comes to the front with it.
+    if (QApplication::activeWindow() != sub->window()) QApplication::setActiveWindow(sub->window());
     if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
   } else {
     QApplication::setActiveWindow(w->widget());
