@@ -415,28 +415,31 @@ class DropListAdapter : public ControlAdapter {
     });
   }
   std::string text(const Window&, const Control& c) const override {
-    return c.shown.read(static_cast<QComboBox*>(c.widget)->currentText());
+    const auto* box = static_cast<QComboBox*>(c.widget);
+    if (box->currentIndex() < 0 && !box->isEditable()) return c.unlisted;
+    return c.shown.read(box->currentText());
   }
   void setText(Window&, Control& c, std::string_view text) const override {
     auto* box = static_cast<QComboBox*>(c.widget);
     const QString t = c.shown.show(text);
     const int i = box->findText(t);
-    // A value that is not among the items shows as none, so it is not taken back as
-    // whichever item happened to be current.
+    // A value that is not among the items (a registrar renamed since) is chosen as none,
+    // so it is not taken back as whichever item happened to be current, and shows as it is
+    // stored until the user picks an item.
     c.unlisted.clear();
+    box->setPlaceholderText({});
     if (i >= 0) {
       box->setCurrentIndex(i);
     } else if (box->isEditable()) {
       box->setEditText(t);
     } else {
       box->setCurrentIndex(-1);
-      c.unlisted = std::string(text);  // kept as it is until the user picks an item
+      c.unlisted = std::string(text);
+      QPalette pal = box->palette();
+      pal.setColor(QPalette::PlaceholderText, pal.color(QPalette::ButtonText));
+      box->setPalette(pal);
+      box->setPlaceholderText(t);
     }
-  }
-  Value value(const Window& w, const Control& c) const override {
-    const auto* box = static_cast<QComboBox*>(c.widget);
-    if (box->currentIndex() < 0 && !box->isEditable()) return c.unlisted;
-    return text(w, c);
   }
 };
 
