@@ -91,6 +91,15 @@ class ColorTabBar : public QTabBar {
       p.setFont(f);
       p.setPen(l.text != kColorNone ? colorOf(l.text) : opt.palette.color(QPalette::WindowText));
       p.drawText(opt.rect, Qt::AlignCenter | Qt::TextShowMnemonic, opt.text);
+      // The tabs can have the focus at opening, where no key has moved it yet: the mark
+      // shows all the same, or the user would not know where the keys go.
+      if (hasFocus() && i == currentIndex()) {
+        QStyleOptionFocusRect mark;
+        mark.initFrom(this);
+        mark.state |= QStyle::State_KeyboardFocusChange;
+        mark.rect = opt.rect.adjusted(3, 3, -3, -3);
+        p.drawPrimitive(QStyle::PE_FrameFocusRect, mark);
+      }
     }
   }
 };
@@ -232,6 +241,8 @@ class MemoAdapter : public ControlAdapter {
   QWidget* make(Window&, Control& c) const override {
     auto* t = new QPlainTextEdit;
     t->setReadOnly(c.desc.readOnly);
+    // Tab leaves the box as it leaves every field; a tab typed into a note is never meant.
+    t->setTabChangesFocus(true);
     return t;
   }
   void attach(Window& w, Control& c) const override {
