@@ -165,6 +165,8 @@ class Window : public QObject {
   int madeControlOf(const QObject* o) const;
   bool keyPressed(const QKeyEvent* e);
   bool turnPage(const QKeyEvent* e);
+  int mnemonicOf(const QKeyEvent* e) const;
+  void actOnMnemonic(int control);
   // The first field, the first tabs and the first button in Tab order among the showing
   // controls within a widget.
   struct Stops {

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -297,6 +298,36 @@ bool Window::keyPressed(const QKeyEvent* e) {
   }
 }
 
+// A child's own Alt+letter comes before the frame's menu of that letter, as its caption shows
+// it underlined; 0 when no shown, enabled button or labelled field has it.
+int Window::mnemonicOf(const QKeyEvent* e) const {
+  if (!sub_ || (e->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return 0;
+  const QKeyCombination key(Qt::AltModifier, Qt::Key(e->key()));
+  for (int n : order_) {
+    const Control& c = *controls_.at(n);
+    if (!c.widget || !c.widget->isEnabled() || !c.widget->isVisibleTo(body_)) continue;
+    QString caption;
+    if (auto* b = qobject_cast<QAbstractButton*>(c.widget))
+      caption = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(c.widget); l && l->buddy())
+      caption = l->text();
+    const QKeySequence m = QKeySequence::mnemonic(caption);
+    if (!m.isEmpty() && m[0] == key) return n;
+  }
+  return 0;
+}
+
+void Window::actOnMnemonic(int control) {
+  QWidget* w = controls_.at(control)->widget;
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    if (b->focusPolicy() & Qt::TabFocus) b->setFocus(Qt::ShortcutFocusReason);
+    b->click();
+  } else if (QWidget* field = static_cast<QLabel*>(w)->buddy()) {
+    field->setFocus(Qt::ShortcutFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(field)) e->selectAll();
+  }
+}
+
 // ---- timer and keys ----------------------------------------------------------------
 
 void Window::setTimer(long hundredths) {
@@ -368,8 +399,19 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
         post(EventKind::Accepted, n);
       break;
     }
+    case QEvent::ShortcutOverride:
+      // Taken as a key press of the window's own instead of the frame's shortcut.
+      if (!blocked_ && mnemonicOf(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+      }
+      break;
     case QEvent::KeyPress: {
       if (!blocked_ && turnPage(static_cast<QKeyEvent*>(event))) return true;
+      if (const int n = blocked_ ? 0 : mnemonicOf(static_cast<QKeyEvent*>(event))) {
+        actOnMnemonic(n);
+        return true;
+      }
       const int code = keyCodeOf(static_cast<QKeyEvent*>(event));
       if (code && isAlertKey(code) && !blocked_) {
         post(EventKind::AlertKey, controlOf(watched), code);
