@@ -91,6 +91,15 @@ class ColorTabBar : public QTabBar {
       p.setFont(f);
       p.setPen(l.text != kColorNone ? colorOf(l.text) : opt.palette.color(QPalette::WindowText));
       p.drawText(opt.rect, Qt::AlignCenter | Qt::TextShowMnemonic, opt.text);
+      // The tabs can have the focus at opening, where no key has moved it yet: the mark
+      // shows all the same, or the user would not know where the keys go.
+      if (hasFocus() && i == currentIndex()) {
+        QStyleOptionFocusRect mark;
+        mark.initFrom(this);
+        mark.state |= QStyle::State_KeyboardFocusChange;
+        mark.rect = opt.rect.adjusted(3, 3, -3, -3);
+        p.drawPrimitive(QStyle::PE_FrameFocusRect, mark);
+      }
     }
   }
 };
@@ -232,6 +241,8 @@ class MemoAdapter : public ControlAdapter {
   QWidget* make(Window&, Control& c) const override {
     auto* t = new QPlainTextEdit;
     t->setReadOnly(c.desc.readOnly);
+    // Tab leaves the box as it leaves every field; a tab typed into a note is never meant.
+    t->setTabChangesFocus(true);
     return t;
   }
   void attach(Window& w, Control& c) const override {
@@ -415,28 +426,31 @@ class DropListAdapter : public ControlAdapter {
     });
   }
   std::string text(const Window&, const Control& c) const override {
-    return c.shown.read(static_cast<QComboBox*>(c.widget)->currentText());
+    const auto* box = static_cast<QComboBox*>(c.widget);
+    if (box->currentIndex() < 0 && !box->isEditable()) return c.unlisted;
+    return c.shown.read(box->currentText());
   }
   void setText(Window&, Control& c, std::string_view text) const override {
     auto* box = static_cast<QComboBox*>(c.widget);
     const QString t = c.shown.show(text);
     const int i = box->findText(t);
-    // A value that is not among the items shows as none, so it is not taken back as
-    // whichever item happened to be current.
+    // A value that is not among the items (a registrar renamed since) is chosen as none,
+    // so it is not taken back as whichever item happened to be current, and shows as it is
+    // stored until the user picks an item.
     c.unlisted.clear();
+    box->setPlaceholderText({});
     if (i >= 0) {
       box->setCurrentIndex(i);
     } else if (box->isEditable()) {
       box->setEditText(t);
     } else {
       box->setCurrentIndex(-1);
-      c.unlisted = std::string(text);  // kept as it is until the user picks an item
+      c.unlisted = std::string(text);
+      QPalette pal = box->palette();
+      pal.setColor(QPalette::PlaceholderText, pal.color(QPalette::ButtonText));
+      box->setPalette(pal);
+      box->setPlaceholderText(t);
     }
-  }
-  Value value(const Window& w, const Control& c) const override {
-    const auto* box = static_cast<QComboBox*>(c.widget);
-    if (box->currentIndex() < 0 && !box->isEditable()) return c.unlisted;
-    return text(w, c);
   }
 };
 

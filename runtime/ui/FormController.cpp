@@ -227,7 +227,10 @@ void FormController::showDropList(const DropList& d) {
       if (clipView(cut.data(), d.width) == current) match = static_cast<int>(i);
     }
   }
-  box->setCurrentIndex(match);
+  if (match >= 0)
+    box->setCurrentIndex(match);
+  else
+    w->setText(d.control, current);  // shown as stored, and kept unless the user picks
 }
 
 }  // namespace rt

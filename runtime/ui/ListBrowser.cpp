@@ -147,7 +147,10 @@ class ListKeys : public QObject {
       return true;
     }
     const QString t = k->text();
-    if (!ctrl && t.size() == 1 && t[0].unicode() >= 0x20 && t[0].unicode() < 0x7F && typedKeys_()) {
+    // Alt+letter is a button's mnemonic, never typing for the locator.
+    const bool alt = k->modifiers() & Qt::AltModifier;
+    if (!ctrl && !alt && t.size() == 1 && t[0].unicode() >= 0x20 && t[0].unicode() < 0x7F &&
+        typedKeys_()) {
       w_->post(EventKind::AlertKey, list_, kTypedBase + t[0].unicode());
       return true;
     }

@@ -86,7 +86,7 @@ class Window : public QObject {
   void selectControl(int control);
   int focusedControl() const;
   // The focus to the first control a user would type into, in Tab order on the showing
-  // tabs (a button when there is none).
+  // tabs (the tabs when there is none, else a button).
   void focusFirstControl();
   // Brings the window forward as the active one and gives the focus to focus, when that
   // is still one of its controls that can take it, else to its first control.
@@ -164,6 +164,18 @@ class Window : public QObject {
   int controlAt(const QWidget* w) const;  // the control a widget belongs to, 0 if none
   int madeControlOf(const QObject* o) const;
   bool keyPressed(const QKeyEvent* e);
+  bool turnPage(const QKeyEvent* e);
+  int mnemonicOf(const QKeyEvent* e) const;
+  void actOnMnemonic(int control);
+  // The first field, the first tabs and the first button in Tab order among the showing
+  // controls within a widget.
+  struct Stops {
+    QWidget* field = nullptr;
+    QWidget* tabs = nullptr;
+    QWidget* button = nullptr;
+  };
+  Stops stopsIn(const QWidget* within) const;
+  void focusStop(QWidget* w);
   std::vector<int> kidsOf(int parent) const;
   bool placed(const std::vector<int>& kids) const;
   void buildContainer(QWidget* host, int parent);

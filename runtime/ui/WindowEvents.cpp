@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolTip>
@@ -143,37 +145,101 @@ int Window::focusedControl() const {
   return 0;
 }
 
-void Window::focusFirstControl() {
-  QWidget* first = nullptr;
-  QWidget* firstButton = nullptr;  // or check box: what to fall back on
+Window::Stops Window::stopsIn(const QWidget* within) const {
+  Stops s;
   for (QWidget* w = body_->nextInFocusChain(); w && w != body_; w = w->nextInFocusChain()) {
-    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(body_)) continue;
+    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(body_) ||
+        !within->isAncestorOf(w))
+      continue;
     const int n = controlAt(w);
     if (!n) continue;
     const Control& c = *controls_.at(n);
     switch (c.desc.kind) {
       case ControlKind::Entry:
       case ControlKind::Text:
-        if (!w->property("readOnly").toBool()) first = w;
+        if (!w->property("readOnly").toBool()) s.field = w;
         break;
       case ControlKind::DropList:
       case ControlKind::List:
-        first = w;
+        s.field = w;
+        break;
+      case ControlKind::Sheet:
+        if (!s.tabs && qobject_cast<QTabBar*>(w)) s.tabs = w;
         break;
       case ControlKind::Button:
       case ControlKind::Check:
       case ControlKind::Radio:
-        if (!firstButton && w == c.widget) firstButton = w;
+        if (!s.button && w == c.widget) s.button = w;
         break;
       default:
         break;
     }
-    if (first) break;
+    if (s.field) break;
   }
-  // A window without such controls takes the keys itself (the splash's close keys).
-  QWidget* f = first ? first : firstButton ? firstButton : body_.data();
-  f->setFocus(Qt::OtherFocusReason);
-  if (auto* e = qobject_cast<QLineEdit*>(f)) e->selectAll();  // typing replaces, as after Tab
+  return s;
+}
+
+void Window::focusStop(QWidget* w) {
+  w->setFocus(Qt::OtherFocusReason);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();  // typing replaces, as after Tab
+}
+
+void Window::focusFirstControl() {
+  // A page without a field gives the tabs the focus, so that the keys can reach the others.
+  // A window without any of these takes the keys itself (the splash's close keys).
+  const Stops s = stopsIn(body_);
+  focusStop(s.field ? s.field : s.tabs ? s.tabs : s.button ? s.button : body_.data());
+}
+
+// Ctrl+Tab, Ctrl+PgDn and back turn the page of the sheet holding the focus, else of the
+// window's first sheet, wherever the focus is: on a button they would otherwise move the
+// focus on, and a space typed next would press whatever it reached.
+bool Window::turnPage(const QKeyEvent* e) {
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  if (!(mods & Qt::ControlModifier) || (mods & ~(Qt::ControlModifier | Qt::ShiftModifier)))
+    return false;
+  const bool shift = mods & Qt::ShiftModifier;
+  int step = 0;
+  switch (e->key()) {
+    case Qt::Key_Tab:
+      step = shift ? -1 : 1;
+      break;
+    case Qt::Key_Backtab:
+      step = -1;
+      break;
+    case Qt::Key_PageDown:
+      step = shift ? 0 : 1;
+      break;
+    case Qt::Key_PageUp:
+      step = shift ? 0 : -1;
+      break;
+    default:
+      break;
+  }
+  // Inside a frame, Ctrl+Tab goes on to its next window; Ctrl+PgDn still turns the page.
+  if (!step || (sub_ && (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab))) return false;
+  QTabWidget* sheet = nullptr;
+  for (const QWidget* f = QApplication::focusWidget(); f && f != body_ && !sheet;
+       f = f->parentWidget())
+    if (const int n = madeControlOf(f); n && controls_.at(n)->desc.kind == ControlKind::Sheet)
+      sheet = controls_.at(n)->sheet;
+  for (auto it = order_.begin(); !sheet && it != order_.end(); ++it) {
+    const Control& c = *controls_.at(*it);
+    if (c.desc.kind == ControlKind::Sheet && c.sheet && !c.desc.wizard &&
+        c.sheet->isVisibleTo(body_) && c.sheet->isEnabled())
+      sheet = c.sheet;
+  }
+  if (!sheet || sheet->count() == 0) return false;
+  const int count = sheet->count();
+  int i = sheet->currentIndex();
+  for (int tries = 0; tries < count; ++tries) {
+    i = (i + step + count) % count;
+    if (sheet->isTabEnabled(i) && sheet->isTabVisible(i)) break;
+  }
+  sheet->setCurrentIndex(i);  // a page left until it shows is made here
+  const Stops s = stopsIn(sheet->currentWidget());
+  focusStop(s.field ? s.field : sheet->tabBar());
+  return true;
 }
 
 void Window::activate(QWidget* focus) {
@@ -207,9 +273,12 @@ bool Window::keyPressed(const QKeyEvent* e) {
   switch (e->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-      // From a single-line entry only: a text takes its new line, a button or list acts.
+      // From a single-line entry or the tabs only: a text takes its new line, a button or
+      // list acts.
       QWidget* f = QApplication::focusWidget();
-      if (!qobject_cast<QLineEdit*>(f) && !qobject_cast<QComboBox*>(f)) return false;
+      if (!qobject_cast<QLineEdit*>(f) && !qobject_cast<QComboBox*>(f) &&
+          !qobject_cast<QTabBar*>(f))
+        return false;
       QAbstractButton* ok = button(&ControlDesc::okButton);
       if (!ok) ok = button(&ControlDesc::defaultButton);
       if (!ok) return false;
@@ -226,6 +295,36 @@ bool Window::keyPressed(const QKeyEvent* e) {
       return true;
     default:
       return false;
+  }
+}
+
+// A child's own Alt+letter comes before the frame's menu of that letter, as its caption shows
+// it underlined; 0 when no shown, enabled button or labelled field has it.
+int Window::mnemonicOf(const QKeyEvent* e) const {
+  if (!sub_ || (e->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return 0;
+  const QKeyCombination key(Qt::AltModifier, Qt::Key(e->key()));
+  for (int n : order_) {
+    const Control& c = *controls_.at(n);
+    if (!c.widget || !c.widget->isEnabled() || !c.widget->isVisibleTo(body_)) continue;
+    QString caption;
+    if (auto* b = qobject_cast<QAbstractButton*>(c.widget))
+      caption = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(c.widget); l && l->buddy())
+      caption = l->text();
+    const QKeySequence m = QKeySequence::mnemonic(caption);
+    if (!m.isEmpty() && m[0] == key) return n;
+  }
+  return 0;
+}
+
+void Window::actOnMnemonic(int control) {
+  QWidget* w = controls_.at(control)->widget;
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    if (b->focusPolicy() & Qt::TabFocus) b->setFocus(Qt::ShortcutFocusReason);
+    b->click();
+  } else if (QWidget* field = static_cast<QLabel*>(w)->buddy()) {
+    field->setFocus(Qt::ShortcutFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(field)) e->selectAll();
   }
 }
 
@@ -300,7 +399,19 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
         post(EventKind::Accepted, n);
       break;
     }
+    case QEvent::ShortcutOverride:
+      // Taken as a key press of the window's own instead of the frame's shortcut.
+      if (!blocked_ && mnemonicOf(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+      }
+      break;
     case QEvent::KeyPress: {
+      if (!blocked_ && turnPage(static_cast<QKeyEvent*>(event))) return true;
+      if (const int n = blocked_ ? 0 : mnemonicOf(static_cast<QKeyEvent*>(event))) {
+        actOnMnemonic(n);
+        return true;
+      }
       const int code = keyCodeOf(static_cast<QKeyEvent*>(event));
       if (code && isAlertKey(code) && !blocked_) {
         post(EventKind::AlertKey, controlOf(watched), code);

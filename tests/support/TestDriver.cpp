@@ -317,6 +317,8 @@ bool TestDriver::hitKey(int qtKey, Qt::KeyboardModifiers modifiers) {
     const QChar c(qtKey);
     text = modifiers & Qt::ShiftModifier ? QString(c) : QString(c.toLower());
   }
+  // Tab carries its character too: what ignores the key as a move types it.
+  if (qtKey == Qt::Key_Tab) text = QStringLiteral("\t");
   QKeyEvent press(QEvent::KeyPress, qtKey, modifiers, text);
   QCoreApplication::sendEvent(target, &press);
   if (QWidget* now = QApplication::focusWidget()) {

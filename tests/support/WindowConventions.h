@@ -38,14 +38,18 @@ namespace conventions {
 using Opener = std::function<rt::Window*(rt::TestDriver&)>;
 
 // Where typing begins: the first Tab stop that takes text or a choice (an entry or text not
-// only shown, a list, a drop list), else the first Tab stop of all. A sheet's tab headers
-// (and their scroll arrows) and a tab's page are no such stop.
+// only shown, a list, a drop list), else the first sheet's tab headers, so that the keys can
+// reach the other pages, else the first Tab stop of all. A tab's page is no such stop.
 inline QWidget* firstField(QWidget* top) {
   QWidget* firstStop = nullptr;
+  QWidget* firstTabs = nullptr;
   for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
     if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(top) || !w->isEnabled() ||
-        w->window() != top->window() || qobject_cast<QTabBar*>(w) ||
-        qobject_cast<QTabBar*>(w->parentWidget()) || qobject_cast<QTabWidget*>(w))
+        w->window() != top->window())
+      continue;
+    if (qobject_cast<QTabBar*>(w) && !firstTabs) firstTabs = w;
+    if (qobject_cast<QTabBar*>(w) || qobject_cast<QTabBar*>(w->parentWidget()) ||
+        qobject_cast<QTabWidget*>(w))
       continue;
     // A tab's page takes the focus that a click on its tab leaves there; it is no field.
     const bool page =
@@ -56,7 +60,7 @@ inline QWidget* firstField(QWidget* top) {
                        !w->property("readOnly").toBool();
     if (typed || qobject_cast<QAbstractItemView*>(w) || qobject_cast<QComboBox*>(w)) return w;
   }
-  return firstStop;
+  return firstTabs ? firstTabs : firstStop;
 }
 
 // The innermost control that is or holds the widget (a sheet holds its tabs' fields); 0 when

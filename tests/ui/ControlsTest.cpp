@@ -389,7 +389,7 @@ TEST_F(Controls, DropListKeepsAValueThatIsNoneOfItsItems) {
   rec.pick = "zzz";
   rt::Window* w = openForm();
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->text(18), "");
+  EXPECT_EQ(w->text(18), "zzz");  // shown as it is
   ASSERT_NE(form, nullptr);
   form->UpdateItemValues();
   EXPECT_EQ(seen().pick, "zzz");  // neither blanked nor replaced by the first item

@@ -308,7 +308,13 @@ TEST_F(FormTest, AFormLeftAloneDoesNotChangeAFieldThatIsNotInItsDropList) {
   };
   rt::Window* w = start(form, rt::Request::Change);
   ASSERT_TRUE(w);
-  driver.press(w, cOk);
+  // It shows as stored (an entry renamed since), though none of the entries is chosen.
+  auto* box = qobject_cast<QComboBox*>(w->control(cPick));
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->currentIndex(), -1);
+  EXPECT_EQ(box->placeholderText(), "Gone");
+  EXPECT_EQ(w->text(cPick), "Gone");
+  ASSERT_TRUE(driver.hitKey(Qt::Key_Return));
   ASSERT_TRUE(driver.waitForClose("UpdateThings"));
   current(data, "Alpha");
   EXPECT_EQ(data.rec.group.str(), "Gone");

@@ -1,5 +1,6 @@
 // The MDI frame: menus, toolbar, children inside it, arrangement and the background.
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -26,6 +27,7 @@ extern "C" {
 namespace uitest {
 namespace {
 
+using rt::ControlKind;
 using rt::EventKind;
 
 // A small JPEG made with libjpeg itself: the left half red, the right half blue.
@@ -285,6 +287,33 @@ TEST_F(Frame, ChildLosingTheFocusIsTold) {
   const int before = countOf(*first, EventKind::LoseFocus);
   driver.activate(two);
   EXPECT_EQ(countOf(*first, EventKind::LoseFocus), before + 1);
+}
+
+// The child's "&Find By" and "&Main" come before the frame's "&File" and "&Main Data Files".
+TEST_F(Frame, TheActiveChildsOwnMnemonicsComeBeforeTheFramesMenus) {
+  rt::Window* f = openFrame();
+  ASSERT_NE(f, nullptr);
+  auto log = std::make_shared<std::vector<rt::Event>>();
+  driver.start([&] {
+    rt::WindowDesc d = simpleWindow("Finder", rt::WindowKind::MdiChild);
+    d.add(ControlKind::Button, 4, "&Find By");
+    d.add(ControlKind::Prompt, 5, "&Main:");
+    d.entry(6, "@s10");
+    Recorder w(d, "Finder");
+    w.setPositionSection({});
+    log = w.log;
+    w.Run();
+  });
+  rt::Window* w = driver.waitForWindow("Finder");
+  ASSERT_TRUE(w);
+  driver.activate(w);
+  ASSERT_TRUE(driver.hitKey(Qt::Key_F, Qt::AltModifier));
+  EXPECT_EQ(countOf(*log, EventKind::Accepted, 4), 1);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);  // no menu dropped down
+  ASSERT_TRUE(driver.hitKey(Qt::Key_M, Qt::AltModifier));
+  EXPECT_EQ(driver.focusWindow(), w);
+  EXPECT_EQ(driver.focusedControl(), 6);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 TEST_F(Frame, ActiveChildIsToldWhenTheFrameGetsTheFocusBack) {

@@ -1,8 +1,12 @@
 // The keyboard as a user has it, typed into whatever has the focus: the focus at opening,
 // Tab in the order the controls are seen, Enter and Escape, and the focus coming back to
 // the window shown active when a modal child closes.
+#include <QImage>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include "UiFixture.h"
 
@@ -65,6 +69,17 @@ TEST_F(Keyboard, TheFirstEntryOfTheFirstTabHasTheFocusAtOpening) {
          return d;
        },
        25},
+      {"a first tab without a field: its tabs",
+       [] {
+         rt::WindowDesc d = simpleWindow("Keys");
+         d.add(ControlKind::Sheet, 20);
+         d.add(ControlKind::Tab, 21, "One", 20);
+         d.add(ControlKind::Tab, 22, "Two", 20);
+         d.add(ControlKind::Prompt, 23, "Nothing to type here", 21);
+         d.entry(24, "@s10", 22);
+         return d;
+       },
+       20},
       {"a disabled entry is passed over",
        [] {
          rt::WindowDesc d = entryDialog();
@@ -173,6 +188,80 @@ TEST_F(Keyboard, ATabShownAfterOpeningHasItsControlsInTabOrder) {
   // The page itself, its entries but the disabled and the hidden one, the entry after the
   // sheet, the buttons, the tab bar; and back.
   EXPECT_EQ(seen, (std::vector<int>{22, 24, 23, 30, 1, 2, 3, 20, 22, 20}));
+}
+
+// Tabs One (entry 25), Two (entries 23, 24) and Three (a button only) on sheet 20.
+rt::WindowDesc threeTabs() {
+  rt::WindowDesc d = simpleWindow("Keys");
+  d.add(ControlKind::Sheet, 20);
+  d.add(ControlKind::Tab, 21, "One", 20);
+  d.add(ControlKind::Tab, 22, "Two", 20);
+  d.add(ControlKind::Tab, 26, "Three", 20);
+  d.entry(25, "@s10", 21);
+  d.entry(23, "@s10", 22);
+  d.entry(24, "@s10", 22);
+  d.add(ControlKind::Button, 27, "Press", 26);
+  return d;
+}
+
+TEST_F(Keyboard, TheTabsTakeTheFocusWithAVisibleMarkWhereThePageHasNoField) {
+  rt::WindowDesc d = threeTabs();
+  d.controls.erase(d.controls.begin() + 7, d.controls.begin() + 10);  // the entries
+  Opened o;
+  rt::Window* w = run(d, o);
+  ASSERT_TRUE(w);
+  ASSERT_EQ(driver.focusedControl(), 20);
+  auto* bar = qobject_cast<QTabWidget*>(w->control(20))->tabBar();
+  const QImage marked = bar->grab().toImage();
+  ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
+  ASSERT_NE(driver.focusedControl(), 20);
+  EXPECT_NE(bar->grab().toImage(), marked);
+}
+
+TEST_F(Keyboard, CtrlTabTurnsThePageWhereverTheFocusIsAndEntersItsFirstField) {
+  Opened o;
+  rt::Window* w = run(threeTabs(), o);
+  ASSERT_TRUE(w);
+  for (int i = 0; i < 10 && driver.focusedControl() != 1; ++i)
+    ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
+  ASSERT_EQ(driver.focusedControl(), 1);  // OK
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    int tab, focused;
+  };
+  const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, back = ctrl | Qt::ShiftModifier;
+  const Step steps[] = {
+      {Qt::Key_Tab, ctrl, 2, 23},     {Qt::Key_PageDown, ctrl, 3, 20}, {Qt::Key_Tab, ctrl, 1, 25},
+      {Qt::Key_Backtab, back, 3, 20}, {Qt::Key_PageUp, ctrl, 2, 23},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(QKeySequence(s.key | s.mods).toString().toStdString());
+    ASSERT_TRUE(driver.hitKey(s.key, s.mods));
+    EXPECT_EQ(w->currentTab(20), s.tab);
+    EXPECT_EQ(driver.focusedControl(), s.focused);
+  }
+  ASSERT_TRUE(driver.typeKeys(" x"));  // goes into the field, presses nothing
+  EXPECT_EQ(w->text(23), " x");
+  EXPECT_TRUE(driver.isOpen(w));
+  EXPECT_EQ(countOf(*o.log, EventKind::Accepted, 2), 0);
+}
+
+TEST_F(Keyboard, TabAndShiftTabLeaveTheTextAndTypeNoTabIntoIt) {
+  Opened o;
+  rt::Window* w = run(entryDialog(), o);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
+  ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
+  ASSERT_EQ(driver.focusedControl(), 12);
+  ASSERT_TRUE(driver.typeKeys("a"));
+  ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
+  EXPECT_EQ(driver.focusedControl(), 1);
+  ASSERT_TRUE(driver.hitKey(Qt::Key_Backtab, Qt::ShiftModifier));
+  EXPECT_EQ(driver.focusedControl(), 12);
+  ASSERT_TRUE(driver.hitKey(Qt::Key_Backtab, Qt::ShiftModifier));
+  EXPECT_EQ(driver.focusedControl(), 11);
+  EXPECT_EQ(w->text(12), "a");
 }
 
 TEST_F(Keyboard, TabLeavesAListForTheNextControl) {
