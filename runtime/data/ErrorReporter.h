@@ -25,6 +25,7 @@ enum class MessageId : int {
   DiskFull,       // opened for reading only: the disk is full
   NotADataFile,
   OtherLayout,
+  Unsettled,  // opened for reading only: an earlier change waits to be finished or undone
 };
 
 enum class MessageButtons : int { Ok, YesNo };

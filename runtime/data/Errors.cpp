@@ -14,7 +14,7 @@ ErrorState& defaultProvider() {
 
 ErrorStateProvider currentProvider = &defaultProvider;
 
-constexpr std::array<std::pair<ErrorCode, std::string_view>, 22> kTexts{{
+constexpr std::array<std::pair<ErrorCode, std::string_view>, 23> kTexts{{
     {ErrorCode::NoError, ""},
     {ErrorCode::FileNotFound, "File not found"},
     {ErrorCode::PathNotFound, "Path not found"},
@@ -34,6 +34,7 @@ constexpr std::array<std::pair<ErrorCode, std::string_view>, 22> kTexts{{
     {ErrorCode::FileSystemError, "File system error"},
     {ErrorCode::FileChanged, "File changed by another program"},
     {ErrorCode::DiskFull, "Disk full"},
+    {ErrorCode::Unsettled, "An earlier change is not finished"},
     {ErrorCode::ReadOnlyPlace, "Directory or file is read-only"},
     {ErrorCode::Damaged, "File damaged"},
     {ErrorCode::LayoutDiffers, "File of another record layout"},

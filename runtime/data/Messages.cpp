@@ -63,6 +63,13 @@ const MessageEntry kTable[] = {
      "%ErrorText (%ErrorCode)|Put this program's file from a backup in its place, or move it "
      "out of the data directory.",
      MessageButtons::Ok},
+    {MessageId::Unsettled, "Change Not Finished",
+     "An earlier change to %File and the files changed with it could not be finished or taken "
+     "back yet (the disk was full, or another program holds one of them).|They were opened "
+     "for reading only, so that nothing is written over what that change will finish or take "
+     "back. Free some space on the disk or close the other program, then open this window "
+     "again.",
+     MessageButtons::Ok},
 };
 
 std::string& advice() {
@@ -126,6 +133,9 @@ std::string causeAdvice(ErrorCode code) {
              "again.";
     case ErrorCode::DiskFull:
       return "The disk is full: free some space on it, then try again.";
+    case ErrorCode::Unsettled:
+      return "Free some space on the disk or close the other program that holds the files, "
+             "then try again.";
     case ErrorCode::Damaged:
       return advice();
     default:
