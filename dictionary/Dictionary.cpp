@@ -195,8 +195,8 @@ void DictionaryInitFiles(const std::vector<std::string_view>& labels) {
     (*p->relations)->Init(**p->manager);
     registerRelations(*p);
   }
-  // A change a killed run left half done is settled before any window shows the files; a
-  // parent's part waits for its children's, so the files go round until nothing moves.
+  // A change a killed run left half done is settled, in all its files, before any window
+  // shows them; one that cannot be yet keeps its files read-only until it can.
   for (bool moved = true; moved;) {
     moved = false;
     for (const Pair* p : pairs)

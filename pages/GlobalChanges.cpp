@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/Frame.h"
 #include "common/System.h"
@@ -58,49 +59,65 @@ class DomainPages : public rt::RecordProcessor {
   }
 
   bool BeginSlice() override {
-    if (change_ == Change::LocalPath)
-      group_.emplace(std::initializer_list<rt::KeyedFile*>{&WebPages, &Domains});
-    else
-      group_.emplace(std::initializer_list<rt::KeyedFile*>{&WebPages});
+    if (change_ == Change::LocalPath) return true;  // made after the walk, as one change
+    group_.emplace(std::initializer_list<rt::KeyedFile*>{&WebPages});
     if (group_->active()) return true;
-    managerOf(group_->failedFile())->RaiseError(rt::MessageId::FileAccessError);
+    WebPagesManager->RaiseError(rt::MessageId::FileAccessError);
     group_.reset();
     return false;
   }
 
   rt::Flow OnRecord() override {
-    if (WEB.DOMAINNAME.clip() == domainname.clip()) {
-      if (change_ == Change::LocalPath) {
-        WEB.LOCALPATH =
-            rt::joinPath(newlocaldir.clip(), pageFileOf(WEB.LOCALPATH.clip(), WEB.PAGENAME.clip()));
-        WEB.LOCALDEFAULTDIRECTORY = newlocaldir.clip();
-      } else {
-        WEB.USENOW = "Y";
-      }
-      if (WebPagesManager->UpdateRecord() != rt::Status::Ok) return rt::Flow::Fatal;
+    if (WEB.DOMAINNAME.clip() != domainname.clip()) return rt::Flow::Continue;
+    if (change_ == Change::LocalPath) {
+      pages_.push_back(WebPages.position());
+      return rt::Flow::Continue;
     }
-    if (change_ == Change::LocalPath && !domainDone_) {
-      domainDone_ = true;
-      DOM.DOMAINNAME = domainname.clip();
-      // A domain that has pages but no record of its own gets none.
-      const rt::Status found = DomainsManager->TryFetch(DOM_name);
-      if (found == rt::Status::Failed) {
-        DomainsManager->RaiseError(rt::MessageId::RecordNotUpdated);
-        return rt::Flow::Fatal;
-      }
-      if (found == rt::Status::Ok) {
-        DOM.DEFAULTLOCALDIR = newlocaldir.clip();
-        if (DomainsManager->UpdateRecord() != rt::Status::Ok) return rt::Flow::Fatal;
-      }
-    }
-    return rt::Flow::Continue;
+    WEB.USENOW = "Y";
+    return WebPagesManager->UpdateRecord() == rt::Status::Ok ? rt::Flow::Continue : rt::Flow::Fatal;
   }
 
   bool EndSlice(bool whole) override {
+    if (!group_) return whole;
     const bool ok = whole && group_->commit();
-    if (whole && !ok) managerOf(group_->failedFile())->RaiseError(rt::MessageId::RecordNotUpdated);
+    if (whole && !ok) WebPagesManager->RaiseError(rt::MessageId::RecordNotUpdated);
     group_.reset();  // what was not committed is taken back
     return ok;
+  }
+
+  // The walked pages and the domain record moved to the new directory in one change, without
+  // letting other windows in: a kill or a failure at any moment leaves all of it or none.
+  void ChangeLocalPaths() {
+    if (pages_.empty()) return;
+    rt::Transaction change{&WebPages, &Domains};
+    if (!change.active()) {
+      managerOf(change.failedFile())->RaiseError(rt::MessageId::FileAccessError);
+      return;
+    }
+    for (std::int64_t page : pages_) {
+      if (!WebPages.getPosition(page)) {
+        if (rt::errorCode() == rt::ErrorCode::NoRecord) continue;  // deleted since the walk
+        WebPagesManager->RaiseError(rt::MessageId::RecordNotUpdated);
+        return;
+      }
+      WEB.LOCALPATH =
+          rt::joinPath(newlocaldir.clip(), pageFileOf(WEB.LOCALPATH.clip(), WEB.PAGENAME.clip()));
+      WEB.LOCALDEFAULTDIRECTORY = newlocaldir.clip();
+      if (WebPagesManager->UpdateRecord() != rt::Status::Ok) return;
+    }
+    DOM.DOMAINNAME = domainname.clip();
+    // A domain that has pages but no record of its own gets none.
+    const rt::Status found = DomainsManager->TryFetch(DOM_name);
+    if (found == rt::Status::Failed) {
+      DomainsManager->RaiseError(rt::MessageId::RecordNotUpdated);
+      return;
+    }
+    if (found == rt::Status::Ok) {
+      DOM.DEFAULTLOCALDIR = newlocaldir.clip();
+      if (DomainsManager->UpdateRecord() != rt::Status::Ok) return;
+    }
+    if (!change.commit())
+      managerOf(change.failedFile())->RaiseError(rt::MessageId::RecordNotUpdated);
   }
 
  private:
@@ -109,7 +126,7 @@ class DomainPages : public rt::RecordProcessor {
   }
 
   const Change change_;
-  bool domainDone_ = false;
+  std::vector<std::int64_t> pages_;  // the rows the local path change goes over
   std::optional<rt::Transaction> group_;
 };
 
@@ -118,7 +135,8 @@ void runDomainPages(const char* procedure, Change change) {
   WebPagesRelations->SetDriverOption("QUICKSCAN=on");
   WEB.DOMAINNAME = domainname.clip();
   DomainPages process(procedure, change);
-  process.Run();
+  if (process.Run() == rt::RequestCompleted && change == Change::LocalPath)
+    process.ChangeLocalPaths();
   DomainsRelations->CloseFiles();
 }
 

@@ -259,24 +259,43 @@ bool Journal::end(std::int64_t id) {
       [&] { return sqlite3_step(s.get()) == SQLITE_DONE && sqlite3_step(c.get()) == SQLITE_DONE; });
 }
 
+namespace {
+
+PendingPart partFrom(sqlite3_stmt* s, int first) {
+  PendingPart p;
+  p.change = sqlite3_column_int64(s, first);
+  p.decided = sqlite3_column_int(s, first + 1) != 0;
+  p.inserted = unpackIds(columnBlob(s, first + 2));
+  p.deleted = unpackIds(columnBlob(s, first + 3));
+  p.images = unpackImages(columnBlob(s, first + 4));
+  return p;
+}
+
+}  // namespace
+
 bool Journal::pending(const std::string& file, std::vector<PendingPart>& parts) {
   sql::Stmt s(db_,
-              "SELECT p.change, coalesce(c.decided, 0), p.inserted, p.deleted, p.images, "
-              "EXISTS (SELECT 1 FROM part q WHERE q.change = p.change AND q.rowid > p.rowid) "
+              "SELECT p.change, coalesce(c.decided, 0), p.inserted, p.deleted, p.images "
               "FROM part p LEFT JOIN change c ON c.id = p.change WHERE p.file = ?1 "
               "ORDER BY p.change");
   if (!s) return false;
   sqlite3_bind_text(s.get(), 1, file.c_str(), -1, SQLITE_TRANSIENT);
   int rc;
+  while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) parts.push_back(partFrom(s.get(), 0));
+  return rc == SQLITE_DONE;
+}
+
+bool Journal::partsOf(std::int64_t id, std::vector<std::pair<std::string, PendingPart>>& parts) {
+  sql::Stmt s(db_,
+              "SELECT p.file, p.change, coalesce(c.decided, 0), p.inserted, p.deleted, p.images "
+              "FROM part p LEFT JOIN change c ON c.id = p.change WHERE p.change = ?1 "
+              "ORDER BY p.rowid");
+  if (!s) return false;
+  sqlite3_bind_int64(s.get(), 1, id);
+  int rc;
   while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
-    PendingPart p;
-    p.change = sqlite3_column_int64(s.get(), 0);
-    p.decided = sqlite3_column_int(s.get(), 1) != 0;
-    p.inserted = unpackIds(columnBlob(s.get(), 2));
-    p.deleted = unpackIds(columnBlob(s.get(), 3));
-    p.images = unpackImages(columnBlob(s.get(), 4));
-    p.waiting = sqlite3_column_int(s.get(), 5) != 0;
-    parts.push_back(std::move(p));
+    const auto* file = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+    parts.emplace_back(file ? file : "", partFrom(s.get(), 1));
   }
   return rc == SQLITE_DONE;
 }

@@ -9,7 +9,9 @@
 // marked decided; the deletions are committed, children first; the change leaves the journal.
 //
 // A change interrupted before its decision is undone, one interrupted after it is finished,
-// file by file, when the file is next opened for writing. Deletions come last so that nothing
+// whole (every file of it, children first), before anything else is written to any of its
+// files: at the next opening of one of them for writing, or at the next write in the program
+// whose commit failed. Until then they are written by no one. Deletions come last so that nothing
 // a deletion removes has to be kept for an undo: a cascade delete costs one list of row
 // numbers. A COMMIT that fails after the decision is tried again, then left to that opening.
 #pragma once
@@ -55,9 +57,6 @@ bool bindPacked(sqlite3_stmt* s, int first, const std::string& packed);
 struct PendingPart {
   std::int64_t change = 0;
   bool decided = false;
-  // A part of the change listed after this one (a child file's) is still pending: this one
-  // waits for it, so that no record is left without its parent.
-  bool waiting = false;
   std::vector<std::int64_t> inserted, deleted;
   std::vector<std::pair<std::int64_t, std::string>> images;
 };
@@ -78,6 +77,8 @@ class Journal {
   // The pending parts for a file in the order of their changes; false when the journal
   // cannot be read. The parts of a change are listed parents first, as the change named them.
   bool pending(const std::string& file, std::vector<PendingPart>& parts);
+  // Every pending part of one change with its file's name, parents first.
+  bool partsOf(std::int64_t id, std::vector<std::pair<std::string, PendingPart>>& parts);
   // One file's part done; the change goes with its last part.
   bool finished(std::int64_t id, const std::string& file);
   // A file made anew or removed: what was pending for it no longer applies.

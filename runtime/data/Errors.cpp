@@ -35,6 +35,7 @@ constexpr std::array<std::pair<ErrorCode, std::string_view>, 23> kTexts{{
     {ErrorCode::FileSystemError, "File system error"},
     {ErrorCode::FileChanged, "File changed by another program"},
     {ErrorCode::DiskFull, "Disk full"},
+    {ErrorCode::Unsettled, "An earlier change is not finished"},
     {ErrorCode::ReadOnlyPlace, "Directory or file is read-only"},
     {ErrorCode::Damaged, "File damaged"},
     {ErrorCode::LayoutDiffers, "File of another record layout"},

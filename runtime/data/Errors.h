@@ -30,6 +30,7 @@ enum class ErrorCode : int {
   ReadOnlyPlace = 93,  // the directory or the file itself does not allow writing
   Damaged = 94,        // a data file whose records or keys cannot all be read
   LayoutDiffers = 95,  // a data file of another record layout
+  Unsettled = 96,      // an earlier change over several files still to be finished or undone
 };
 
 constexpr ErrorCode EndOfFile = ErrorCode::RecordNotAvailable;

@@ -73,6 +73,8 @@ MessageId FileManager::readOnlyNotice() const {
       return MessageId::ReadOnlyPlace;
     case ErrorCode::DiskFull:
       return MessageId::DiskFull;
+    case ErrorCode::Unsettled:
+      return MessageId::Unsettled;
     default:
       return MessageId::AccessDenied;
   }
@@ -231,7 +233,7 @@ Status FileManager::openOnce() {
       continue;
     }
     if ((code == ErrorCode::AccessDenied || code == ErrorCode::ReadOnlyPlace ||
-         code == ErrorCode::DiskFull) &&
+         code == ErrorCode::DiskFull || code == ErrorCode::Unsettled) &&
         mode.access == Access::ReadWrite) {
       readOnlyCause_ = code;
       tellReadOnly();

@@ -215,12 +215,14 @@ bool KeyedFile::Impl::openDb(OpenMode m, bool checkKeys) {
     sql::exec(db, "PRAGMA temp_store=MEMORY");
   }
   if (ok) ok = prepareStatements();
-  if (ok && m.access == Access::ReadWrite) finishInterruptedChanges();
+  // Nothing is written over what an earlier change will finish or take back.
+  if (ok && m.access == Access::ReadWrite) ok = settleChanges();
   ++serial;
   if (!ok) {
     closeDb();
     return false;
   }
+  noteOpen(true);
   return true;
 }
 
@@ -231,6 +233,7 @@ void KeyedFile::Impl::closeDb() {
   byRowid = {};
   getByKey.clear();
   statements.clear();
+  noteOpen(false);
   if (db) {
     const std::string file = sqlite3_db_filename(db, "main");
     // The log of a file that another took the place of describes the old one: checkpointed,
@@ -415,6 +418,7 @@ bool KeyedFile::Impl::step(bool forward) {
 bool KeyedFile::Impl::writable() {
   if (!db) return fail(ErrorCode::NotOpen, "file not open");
   if (mode.access == Access::ReadOnly) return fail(ErrorCode::ReadOnly, "opened for reading only");
+  if (unsettled && !settleChanges()) return false;
   // A change begins: inside a transaction the file was looked at when it began.
   return !sqlite3_get_autocommit(db) || stillInPlace();
 }

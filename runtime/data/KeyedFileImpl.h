@@ -34,6 +34,8 @@ struct KeyedFile::Impl {
   int recover = 0;
   // Set while a transaction over several files holds this one: what the change has done.
   journal::FilePart* part = nullptr;
+  // A change of this file failed and could not be taken back or finished at once.
+  bool unsettled = false;
 
   sql::Stmt insert, update, erase, byRowid;
   std::vector<sql::Stmt> getByKey;
@@ -119,9 +121,11 @@ struct KeyedFile::Impl {
   // program since it was opened: a change then would go where no one reads it.
   bool stillInPlace();
   bool rebuildKeys();
-  // Undoes or finishes what an interrupted change left in this file (at an opening for
-  // writing), as far as the files its parts wait for allow; how many parts it settled.
-  int finishInterruptedChanges();
+  // Undoes or finishes, whole and in every file of it, each change an interruption or a
+  // failure left in this file; false (Unsettled) when one of them cannot be yet.
+  bool settleChanges();
+  // Listed among the program's open files, or no longer.
+  void noteOpen(bool open);
   // Inside a change: the current record's stored values, kept before its first update.
   bool keepFormerValues();
   // A file made anew or removed: nothing of an earlier change applies to it.

@@ -72,6 +72,13 @@ const MessageEntry kTable[] = {
      "The record in %File was changed by another window since it was shown, so it was not "
      "deleted.|The list will show it as it is stored now; delete it again if it should still go.",
      MessageButtons::Ok},
+    {MessageId::Unsettled, "Change Not Finished",
+     "An earlier change to %File and the files changed with it could not be finished or taken "
+     "back yet (the disk was full, or another program holds one of them).|They were opened "
+     "for reading only, so that nothing is written over what that change will finish or take "
+     "back. Free some space on the disk or close the other program, then open this window "
+     "again.",
+     MessageButtons::Ok},
 };
 
 std::string& advice() {
@@ -135,6 +142,9 @@ std::string causeAdvice(ErrorCode code) {
              "again.";
     case ErrorCode::DiskFull:
       return "The disk is full: free some space on it, then try again.";
+    case ErrorCode::Unsettled:
+      return "Free some space on the disk or close the other program that holds the files, "
+             "then try again.";
     case ErrorCode::Damaged:
       return advice();
     default:

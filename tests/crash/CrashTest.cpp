@@ -621,6 +621,51 @@ TEST_F(CrashTest, AReadThatFillsTheDiskLeavesEveryPageWholeAndNothingOrphaned) {
   }
 }
 
+// The local path change of a domain with more pages than a batch process walks between two
+// looks at its window: killed at any of its commit points, the pages and the domain record
+// are all on the old directory or all on the new one.
+TEST_F(CrashTest, ALocalPathChangeOfManyPagesKilledAnywhereIsAllOldOrAllNew) {
+  constexpr int kManyPages = 180;
+  const fs::path many = fresh("many");
+  {
+    const fs::path old = fs::current_path();
+    fs::current_path(many);
+    DictionaryInit();
+    bool added = WebPagesManager->TryOpen() == rt::Status::Ok;
+    for (int p = kPages; added && p < kPages + kManyPages; ++p) {
+      WEB.DOMAINNAME = kBig;
+      WEB.PAGENAME = "page" + std::to_string(p) + ".htm";
+      WEB.PAGEPATH = pagePath(kBig, p);
+      WEB.LOCALPATH = "/sites/big/" + std::string(WEB.PAGENAME.clip());
+      added = WebPages.add();
+    }
+    WebPagesManager->CloseFile();
+    DictionaryKill();
+    fs::current_path(old);
+    ASSERT_TRUE(added) << rt::errors().text;
+  }
+  const auto copyOf = [&](const std::string& name) {
+    const fs::path dir = base_ / name;
+    fs::copy(many, dir, fs::copy_options::recursive);
+    return dir;
+  };
+  const Snapshot before = snapshot(many);
+  const fs::path whole = copyOf("many-whole");
+  const ChildRun counted = runOperation("localpath", whole, outside_, {});
+  ASSERT_EQ(counted.exitCode, 0) << counted.shown;
+  const Snapshot after = snapshot(whole);
+  ASSERT_NE(before, after);
+  for (int k = 1; k <= counted.points; ++k) {
+    SCOPED_TRACE("killed at point " + std::to_string(k));
+    const fs::path data = copyOf("many-k" + std::to_string(k));
+    ASSERT_TRUE(
+        runOperation("localpath", data, outside_, {"TW_KILL_AT=" + std::to_string(k)}).killed);
+    reopen(data);
+    checkRecovered(data, before, after, true);
+    fs::remove_all(data);
+  }
+}
+
 bool waitForFile(const fs::path& file) {
   for (int i = 0; i < 400 && !fs::exists(file); ++i) ::usleep(50'000);
   return fs::exists(file);

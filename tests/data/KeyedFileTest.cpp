@@ -9,6 +9,8 @@
 #include <functional>
 #include <set>
 
+#include "runtime/data/CommitObserver.h"
+#include "runtime/data/FileManager.h"
 #include "runtime/data/KeyedFile.h"
 #include "runtime/data/Transaction.h"
 #include "tests/data/DataTestSupport.h"
@@ -583,6 +585,106 @@ TEST(ChangeJournalTest, EachDirectoryKeepsItsOwnJournal) {
     ASSERT_TRUE(tx.commit());
     EXPECT_TRUE(std::filesystem::exists(dir.path() + "/CHANGES.db")) << round;
   }
+}
+
+// A change over three files whose commit fails at the last file and whose undo the middle or
+// first file refuses, as a full disk does: it is left in the journal to be settled.
+class SettlingTest : public ::testing::Test {
+ protected:
+  struct FailingCommit : CommitObserver {
+    int commits = 0;
+    void reached(CommitPoint) override {}
+    bool failCommit() override { return ++commits == 3; }
+  };
+  void SetUp() override {
+    defaultReporter().clear();
+    setErrorReporter(nullptr);
+    for (TestFile* f : {&a, &b, &c}) {
+      ASSERT_TRUE((*f)->create() && (*f)->open()) << errors().text;
+      ASSERT_TRUE(f->addRec("old"));
+    }
+  }
+  static void run(const std::string& file, const std::string& sqlText) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sqlText.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  // Whether `file` refuses to delete the change's records.
+  static void refuseUndo(const std::string& file, bool refuse) {
+    run(file, refuse ? "CREATE TRIGGER full BEFORE DELETE ON \"Tests\" WHEN old.NAME = 'new' "
+                       "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"
+                     : "DROP TRIGGER full");
+  }
+  void leavePending(const std::string& refusing) {
+    refuseUndo(refusing, true);
+    FailingCommit failing;
+    setCommitObserver(&failing);
+    {
+      Transaction tx{a.file.get(), b.file.get(), c.file.get()};
+      for (TestFile* f : {&a, &b, &c}) ASSERT_TRUE(f->addRec("new"));
+      EXPECT_FALSE(tx.commit());
+    }
+    setCommitObserver(nullptr);
+    ASSERT_FALSE(stored("CHANGES.db", "SELECT file FROM part").empty());
+  }
+  // A query's first column, read through a connection of the test's own.
+  static std::vector<std::string> stored(const std::string& file,
+                                         const std::string& query = "SELECT NAME FROM Tests") {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* s = nullptr;
+    std::vector<std::string> out;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_prepare_v2(db, query.c_str(), -1, &s, nullptr), SQLITE_OK) << query;
+    while (sqlite3_step(s) == SQLITE_ROW)
+      out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+  }
+  const std::vector<std::string> before{"old"};
+  WorkDir dir;
+  TestFile a{"A"}, b{"B"}, c{"C"};
+};
+
+// What the user is told matches what is kept: an edit of a record the failed change added is
+// refused, rather than stored and then removed at the next opening.
+TEST_F(SettlingTest, NoWriteLandsOnARecordAFailedChangeWillTakeBack) {
+  leavePending("A.db");
+  a.set("new");
+  ASSERT_TRUE(a->get(kName));
+  a.rec.host = "edited";
+  EXPECT_FALSE(a->put()) << "written while the change could not be settled";
+  EXPECT_EQ(errorCode(), ErrorCode::Unsettled);
+  refuseUndo("A.db", false);  // room on the disk again
+  a.set("new");
+  const bool edited = a->get(kName) && (a.rec.host = "edited", a->put());
+  ASSERT_TRUE(a->close() && a->open());  // the next start
+  a.set("new");
+  const bool kept = a->get(kName) && a.rec.host.str() == "edited";
+  EXPECT_EQ(edited, kept) << (edited ? "told stored, then lost" : "told refused, yet kept");
+  EXPECT_EQ(stored("A.db"), before);
+}
+
+// Opening any one file of the change for writing settles it in all of them, or, while that
+// cannot be, opens the file for reading only and says why.
+TEST_F(SettlingTest, OpeningOneFileSettlesTheChangeInAllOrOpensReadOnly) {
+  leavePending("B.db");
+  for (TestFile* f : {&a, &b, &c}) ASSERT_TRUE((*f)->close());
+  FileManager pages;
+  pages.Init(*a.file, "A");
+  ASSERT_EQ(pages.OpenFile(), Status::Ok);
+  EXPECT_TRUE(a->isReadOnly());
+  EXPECT_TRUE(defaultReporter().contains(MessageId::Unsettled));
+  pages.Kill();
+  EXPECT_EQ(stored("A.db"), (std::vector<std::string>{"old", "new"}));
+
+  refuseUndo("B.db", false);
+  ASSERT_TRUE(a->open()) << errors().text;
+  EXPECT_FALSE(a->isReadOnly());
+  for (const char* file : {"A.db", "B.db", "C.db"}) EXPECT_EQ(stored(file), before) << file;
+  EXPECT_TRUE(stored("CHANGES.db", "SELECT file FROM part").empty());
 }
 
 TEST_F(KeyedFileTest, PendingAppendsSurviveTransactionsAndDestruction) {
