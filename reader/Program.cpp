@@ -3,6 +3,7 @@
 #include "common/System.h"
 #include "dictionary/Dictionary.h"
 #include "reader/Main.h"
+#include "runtime/data/Messages.h"
 #include "runtime/text/Paths.h"
 
 IniManager ReaderIni;
@@ -19,6 +20,9 @@ void ReaderDictionaryKill() {
 void ReaderProgramMain() {
   StartSystemWindows("sondrel");
   ProgramErrors.Init();
+  rt::setRepairAdvice(
+      "Close this program and choose \"File Fixer Utility\" from the Utilities menu of "
+      "Tarnwick to repair the file.");
   ReaderIni.Init(kReaderIniFile);
   ReaderDictionaryInit();
   rt::setTempFileOwner("sondrel");
@@ -28,5 +32,6 @@ void ReaderProgramMain() {
   ReaderIni.Kill();
   ReaderDictionaryKill();
   ProgramErrors.Kill();
+  rt::setRepairAdvice({});
   StopSystemWindows();
 }

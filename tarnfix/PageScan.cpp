@@ -122,6 +122,16 @@ class Scanner {
   Scanner(const rt::FileDesc& desc, const Pages& pages, PageScan& out)
       : desc_(desc), pages_(pages), out_(out), kind_(pages.count() + 1, Unknown) {}
 
+  // Pages the header counts beyond the end of the file held records no one can count.
+  void markCutOff() {
+    const std::uint32_t declared = be32(pages_.header() + 28);
+    if (be32(pages_.header() + 24) != be32(pages_.header() + 92) || declared <= pages_.count())
+      return;
+    out_.unknownLost = true;
+    out_.notes.push_back("the file ends after page " + std::to_string(pages_.count()) + " of " +
+                         std::to_string(declared));
+  }
+
   void markFreelist() {
     const unsigned char* h = pages_.header();
     std::uint32_t trunk = be32(h + 32);
@@ -375,6 +385,7 @@ bool scanPages(const rt::FileDesc& desc, const std::string& path,
   Pages pages;
   if (!pages.open(path, why)) return false;
   Scanner scan(desc, pages, out);
+  scan.markCutOff();
   scan.markFreelist();
   scan.markReserved();
   scan.markTree(1, Schema);

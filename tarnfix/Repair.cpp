@@ -360,6 +360,7 @@ bool writable(const std::string& path) {
 }  // namespace
 
 FileResult checkFile(const rt::FileDesc& desc, const Options& options) {
+  const rt::MendingDamagedFiles mending;
   FileResult r;
   r.desc = &desc;
   r.label = desc.label;
@@ -395,6 +396,9 @@ FileResult checkFile(const rt::FileDesc& desc, const Options& options) {
     file->close();
   } else if (rt::errorCode() == rt::ErrorCode::KeyRebuildNeeded) {
     staleKeys = true;
+  } else if (!sound && rt::errorCode() == rt::ErrorCode::Damaged) {
+    // Cut off, say: SQLite reads none of it, its pages still give their records.
+    return damagedRecords(r, {rt::errors().text}, options);
   } else {
     const rt::ErrorCode code = rt::errorCode();
     return leave(r, causeOf(code, !sound), {rt::errors().text},

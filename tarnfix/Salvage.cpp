@@ -125,7 +125,10 @@ SalvageResult salvage(const rt::FileDesc& desc) {
   const fs::path dir = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : ".";
   if (::access(dir.c_str(), W_OK) != 0 || ::access(path.c_str(), W_OK) != 0)
     return fail(rt::ErrorCode::ReadOnlyPlace, "the directory or the file is read-only");
-  if (!original->open({rt::Access::ReadWrite, rt::Share::DenyWrite}))
+  // A file SQLite will not open at all (cut off, say) is read from its pages alone, when no
+  // log holds changes of it.
+  const bool opened = original->open({rt::Access::ReadWrite, rt::Share::DenyWrite});
+  if (!opened && (rt::errorCode() != rt::ErrorCode::Damaged || walSize(path) > 0))
     return fail(rt::errorCode(), rt::errors().text);
   // Kept over the swap, after the file is closed: no other program of ours opens it meanwhile.
   rt::FileLock hold;
@@ -135,18 +138,27 @@ SalvageResult salvage(const rt::FileDesc& desc) {
 
   // The pages are read from the file itself: what its log holds goes into it first.
   sqlite3* db = original->connection();
-  int logFrames = -1;
-  const int rc =
-      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, nullptr);
-  if (rc != SQLITE_OK || logFrames > 0)
-    return fail(writeCode(rc, db),
-                std::string("its log could not be merged into it: ") + sqlite3_errmsg(db));
+  sqlite3* schemaOnly = nullptr;
+  if (opened) {
+    int logFrames = -1;
+    const int rc =
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, nullptr);
+    if (rc != SQLITE_OK || logFrames > 0)
+      return fail(writeCode(rc, db),
+                  std::string("its log could not be merged into it: ") + sqlite3_errmsg(db));
+  } else {
+    // Its description of the tables still reads with SQLite's count of pages set aside.
+    sqlite3_open_v2(path.c_str(), &schemaOnly, SQLITE_OPEN_READONLY, nullptr);
+    rt::sql::exec(schemaOnly, "PRAGMA writable_schema = ON");
+    db = schemaOnly;
+  }
   std::set<std::uint32_t> indexRoots;
   {
     rt::sql::Stmt q(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index'");
     while (q && sqlite3_step(q.get()) == SQLITE_ROW)
       indexRoots.insert(static_cast<std::uint32_t>(sqlite3_column_int64(q.get(), 0)));
   }
+  sqlite3_close_v2(schemaOnly);
   PageScan scan;
   if (!scanPages(desc, path, indexRoots, scan, why)) return fail(rt::ErrorCode::Damaged, why);
   s.details = scan.notes;

@@ -75,6 +75,8 @@ MessageId FileManager::readOnlyNotice() const {
       return MessageId::DiskFull;
     case ErrorCode::Unsettled:
       return MessageId::Unsettled;
+    case ErrorCode::Damaged:
+      return MessageId::FileDamaged;
     default:
       return MessageId::AccessDenied;
   }
@@ -87,6 +89,15 @@ void FileManager::tellReadOnly() {
     AccessNotice::held_.push_back(this);
   else
     RaiseError(readOnlyNotice());
+}
+
+void FileManager::tellDamaged(const ErrorState& found) {
+  if (found.code == ErrorCode::Damaged)
+    errors() = found;
+  else
+    setError(ErrorCode::Damaged, label_, keyed_->path() + ": is damaged");
+  RaiseError(MessageId::FileDamaged);
+  clearError();
 }
 
 void FileManager::Init(KeyedFile& file, std::string label) {
@@ -198,6 +209,7 @@ Status FileManager::openOnce() {
 
   OpenMode mode = openMode_;
   bool recovered = false, created = false, rebuilt = false;
+  ErrorState damage;
   // Each fallback is taken at most once, so the loop ends.
   for (int round = 0; round < 6; ++round) {
     clearError();
@@ -208,7 +220,15 @@ Status FileManager::openOnce() {
       if (mode.access == Access::ReadWrite && keyed_ && !keyed_->isReadOnly())
         readOnlyTold_ = false;
       ++opened_;
+      if (ok && keyed_ && keyed_->damaged()) tellDamaged(damage);
       return Status::Ok;
+    }
+    // Opened for reading only, and told once it is open.
+    if (code == ErrorCode::Damaged && mode.access == Access::ReadWrite) {
+      readOnlyCause_ = code;
+      damage = errors();
+      mode.access = Access::ReadOnly;
+      continue;
     }
     if (code == ErrorCode::AccessDenied && !recovered && lockRecover_ > 0) {
       recovered = true;

@@ -117,8 +117,8 @@ class FileManager {
   // record buffer.
   Status RemovePlaceholders();
 
-  // Why the file was last opened for reading only (in use, read-only, disk full), and the
-  // notice that tells it.
+  // Why the file was last opened for reading only (in use, read-only, disk full, damaged),
+  // and the notice that tells it.
   ErrorCode readOnlyCause() const { return readOnlyCause_; }
   MessageId readOnlyNotice() const;
 
@@ -142,6 +142,8 @@ class FileManager {
   friend class AccessNotice;
   Status openOnce();
   void tellReadOnly();
+  // The file opened on being found damaged: told with the repair advice.
+  void tellDamaged(const ErrorState& found);
   Status fail(MessageId id, std::string_view field = {});
   Status failDuplicate(int key);
   Status writeOutcome(bool ok, MessageId id);

@@ -53,6 +53,9 @@ bool KeyedFile::isOpen() const {
 bool KeyedFile::isReadOnly() const {
   return impl_->db && impl_->mode.access == Access::ReadOnly;
 }
+bool KeyedFile::damaged() const {
+  return impl_->db && impl_->knownDamaged();
+}
 OpenMode KeyedFile::openMode() const {
   return impl_->mode;
 }

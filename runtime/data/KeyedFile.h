@@ -31,6 +31,16 @@ using SqlValue = std::variant<std::int64_t, double, std::string>;
 
 class KeyedFile;
 
+// While one exists, damaged files open for writing and take writes, and are not checked at
+// opening: the repair utility mends them in place.
+class MendingDamagedFiles {
+ public:
+  MendingDamagedFiles();
+  ~MendingDamagedFiles();
+  MendingDamagedFiles(const MendingDamagedFiles&) = delete;
+  MendingDamagedFiles& operator=(const MendingDamagedFiles&) = delete;
+};
+
 // One record read out of a file: its rowid and a copy of the record and memo buffers.
 struct RecordImage {
   std::int64_t rowid = 0;
@@ -71,6 +81,10 @@ class KeyedFile {
   bool isOpen() const;
   bool isReadOnly() const;
   OpenMode openMode() const;
+  // Whether the file was found damaged, at its opening or by a read or write since: for the
+  // rest of the run (until another file, the repaired one, takes its place) it opens for
+  // reading only, and a write to it fails with Damaged.
+  bool damaged() const;
 
   // SET: the order of the following NEXT/PREVIOUS. A key is an index into desc().keys.
   void setKeyOrder(int key);       // SET(key): whole file in key order

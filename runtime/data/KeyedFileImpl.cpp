@@ -1,5 +1,7 @@
 // The file's connection and statements, and the cursor that reads ahead in batches.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <strings.h>
 #include <algorithm>
@@ -7,6 +9,8 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <map>
+#include <utility>
 
 #include "runtime/data/ChangeJournal.h"
 #include "runtime/data/KeyedFileImpl.h"
@@ -30,7 +34,47 @@ bool walHoldsFrames(const std::string& path) {
   return ::stat((path + "-wal").c_str(), &st) == 0 && st.st_size > 0;
 }
 
+// A file is known by its device and inode, and by the time it was last written: the repaired
+// file (put in its place, or mended in place) is another.
+struct DamageMark {
+  std::pair<dev_t, ino_t> id;
+  std::pair<time_t, long> written;
+};
+
+bool markOf(const std::string& path, DamageMark& mark) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  mark = {{st.st_dev, st.st_ino}, {st.st_mtim.tv_sec, st.st_mtim.tv_nsec}};
+  return true;
+}
+
+// The files found damaged in this run, and how many times one was noted.
+std::map<std::pair<dev_t, ino_t>, std::pair<time_t, long>>& damagedFiles() {
+  static std::map<std::pair<dev_t, ino_t>, std::pair<time_t, long>> files;
+  return files;
+}
+std::uint64_t damageNotes = 1;
+int mending = 0;
+
+// Above this many pages SQLite's structural check costs an opening too much (about a
+// millisecond a megabyte); damage there is found by the read or write that meets it.
+constexpr std::int64_t kCheckedPages = 1024;
+
+std::uint32_t bigEndian(const unsigned char* p, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
 }  // namespace
+
+MendingDamagedFiles::MendingDamagedFiles() {
+  ++mending;
+}
+
+MendingDamagedFiles::~MendingDamagedFiles() {
+  --mending;
+}
 
 // ---- Impl -------------------------------------------------------------------------------
 
@@ -47,6 +91,7 @@ bool KeyedFile::Impl::failSql(int rc, ErrorCode fallback, const std::string& wha
   std::string msg = what;
   int sysErrno = 0;
   const ErrorCode code = sql::failureCode(db, rc, fallback, &sysErrno);
+  if (code == ErrorCode::Damaged) noteDamage();
   if (db) {
     msg += std::string(": ") + sqlite3_errmsg(db);
     if (sysErrno) msg += std::string(" (") + std::strerror(sysErrno) + ")";
@@ -54,6 +99,60 @@ bool KeyedFile::Impl::failSql(int rc, ErrorCode fallback, const std::string& wha
     msg += std::string(": ") + sqlite3_errstr(rc);
   }
   return fail(code, msg);
+}
+
+void KeyedFile::Impl::noteDamage() {
+  if (mending > 0) return;
+  damaged = true;
+  DamageMark mark;
+  if (!markOf(path.empty() ? self.path() : path, mark)) return;
+  damagedFiles()[mark.id] = mark.written;
+  ++damageNotes;
+}
+
+bool KeyedFile::Impl::knownDamaged() {
+  if (mending > 0) return false;
+  if (damaged || damageSeen == damageNotes) return damaged;
+  damageSeen = damageNotes;
+  DamageMark mark;
+  if (!markOf(path, mark)) return false;
+  const auto it = damagedFiles().find(mark.id);
+  damaged = it != damagedFiles().end() && it->second == mark.written;
+  return damaged;
+}
+
+bool KeyedFile::Impl::soundAtOpening(std::string& why) {
+  unsigned char h[100];
+  struct stat st;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool read = fd >= 0 && ::fstat(fd, &st) == 0 && ::pread(fd, h, sizeof h, 0) == sizeof h;
+  if (fd >= 0) ::close(fd);
+  if (!read) return true;  // the schema was read: SQLite tells any trouble with it
+  const std::uint32_t raw = bigEndian(h + 16, 2);
+  const std::int64_t pageSize = raw == 1 ? 65536 : raw;
+  if (pageSize < 512) return true;
+  // The page count of the header is SQLite's only while the change counter matches it; with
+  // frames in the log the file may stand mid-checkpoint.
+  const std::int64_t declared = bigEndian(h + 28, 4);
+  if (bigEndian(h + 24, 4) == bigEndian(h + 92, 4) && !walHoldsFrames(path) &&
+      st.st_size < declared * pageSize) {
+    why = "is cut off: it holds " + std::to_string(st.st_size / pageSize) + " of its " +
+          std::to_string(declared) + " pages";
+    return false;
+  }
+  if (st.st_size / pageSize > kCheckedPages) return true;
+  sql::Stmt check(db, "PRAGMA quick_check(1)");
+  if (!check) return true;
+  const int rc = sqlite3_step(check.get());
+  if (rc == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+    if (text && std::strcmp(text, "ok") == 0) return true;
+    why = std::string("is damaged: ") + (text ? text : "");
+    return false;
+  }
+  if ((rc & 0xff) != SQLITE_CORRUPT) return true;  // busy and the like: no verdict
+  why = std::string("is damaged: ") + sqlite3_errmsg(db);
+  return false;
 }
 
 sql::Ordering KeyedFile::Impl::ordering(int key) const {
@@ -147,6 +246,8 @@ bool KeyedFile::Impl::openDb(OpenMode m, bool checkKeys) {
     if (f.offset + f.size > desc.recordSize)
       return setError(ErrorCode::InvalidRequest, label(), "record layout exceeds its size");
   path = self.path();
+  damaged = false;
+  damageSeen = 0;
   if (!FileExists(path)) return fail(ErrorCode::FileNotFound, "file not found");
   // Writing needs room for the log beside the file; one left by an earlier CLOSE must not
   // make a read-only directory writable.
@@ -203,6 +304,12 @@ bool KeyedFile::Impl::openDb(OpenMode m, bool checkKeys) {
     db = nullptr;
     if (attempt(uri + "?immutable=1") == SQLITE_OK) ok = checkSchema(checkKeys);
   }
+  // Nothing is written to a damaged file, an interrupted change settled in it least of all.
+  std::string damage;
+  if (ok && mending == 0 && !knownDamaged() && !soundAtOpening(damage)) noteDamage();
+  if (ok && damaged && m.access == Access::ReadWrite)
+    ok = fail(ErrorCode::Damaged, (damage.empty() ? "is damaged" : damage) +
+                                      "; it opens for reading only until it is repaired");
   if (ok && m.access == Access::ReadWrite) {
     sql::Stmt wal;
     rc = wal.prepare(db, "PRAGMA journal_mode=WAL");
@@ -245,8 +352,14 @@ void KeyedFile::Impl::closeDb() {
       sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
       log = locks::heldLog(file);
     }
+    // Closing writes the log's last frames into the file: still the damaged one after.
+    DamageMark before, after;
+    const bool marked =
+        damaged && mending == 0 && markOf(file, before) && damagedFiles().count(before.id) > 0;
     sqlite3_close_v2(db);
     if (replaced) locks::removeLeftLog(log);
+    if (marked && markOf(file, after) && after.id == before.id)
+      damagedFiles()[after.id] = after.written;
   }
   db = nullptr;
   appending = false;
@@ -417,6 +530,8 @@ bool KeyedFile::Impl::step(bool forward) {
 
 bool KeyedFile::Impl::writable() {
   if (!db) return fail(ErrorCode::NotOpen, "file not open");
+  if (knownDamaged())
+    return fail(ErrorCode::Damaged, "is damaged; nothing is written to it until it is repaired");
   if (mode.access == Access::ReadOnly) return fail(ErrorCode::ReadOnly, "opened for reading only");
   if (unsettled && !settleChanges()) return false;
   // A change begins: inside a transaction the file was looked at when it began.

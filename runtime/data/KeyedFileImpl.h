@@ -32,6 +32,8 @@ struct KeyedFile::Impl {
   bool quickScan = false;
   std::vector<std::int64_t> unlisted;  // rows views pass over
   int recover = 0;
+  bool damaged = false;
+  std::uint64_t damageSeen = 0;  // the run's count of damaged files when last looked up
   // Set while a transaction over several files holds this one: what the change has done.
   journal::FilePart* part = nullptr;
   // A change of this file failed and could not be taken back or finished at once.
@@ -92,6 +94,11 @@ struct KeyedFile::Impl {
   const std::string& label() const;
   bool fail(ErrorCode code, const std::string& text);
   bool failSql(int rc, ErrorCode fallback, const std::string& what);
+  // Notes the file as damaged for the rest of the run; whether it is known to be.
+  void noteDamage();
+  bool knownDamaged();
+  // The check at opening, cheap enough for every one; false with why when damaged.
+  bool soundAtOpening(std::string& why);
   bool openDb(OpenMode m, bool checkKeys);
   void closeDb();
   bool prepareStatements();

@@ -175,7 +175,10 @@ Answer reportRefusal(MessageId notice, const MessageValues& values) {
   const char* text =
       "In use by another program: %File.|%Message|Close them in the other "
       "program, then try again.";
-  if (notice == MessageId::ReadOnlyPlace)
+  const std::string damaged = "Damaged: %File.|%Message|" + causeAdvice(ErrorCode::Damaged);
+  if (notice == MessageId::FileDamaged)
+    text = damaged.c_str();
+  else if (notice == MessageId::ReadOnlyPlace)
     text = "Read-only: %File.|%Message|Allow writing to them, then try again.";
   else if (notice == MessageId::DiskFull)
     text =

@@ -395,7 +395,8 @@ void ListBrowser::Open() {
   auto* v = qobject_cast<QTableView*>(w->listView(list_));
   if (!v) return;
   open_ = true;
-  readErrorReported_ = false;
+  // A file found damaged at its opening was told of then.
+  readErrorReported_ = file_.damaged();
   if (orders_.empty()) AddSortOrder();
   if (window_.request() == Request::Select) selectMode_ = true;
   if (selectMode_ && !keepingCallers_) {

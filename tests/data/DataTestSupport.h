@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,33 @@ struct TestFile {
     return out;
   }
 };
+
+// A made file holding `records` records, written through SQL: quicker than one by one.
+inline void fillTests(const std::string& path, int records) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  const std::string sql =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+      std::to_string(records) +
+      ") INSERT INTO Tests (NAME, HOST, Notes) SELECT 'name' || i, 'host' || (i % 50), "
+      "'the notes of record ' || i FROM n";
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+// Garbage over the pages in the middle of a closed file; the first page (the schema) stays.
+inline void spoilMiddle(const std::string& path, int pages = 6) {
+  const auto size = std::filesystem::file_size(path);
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(static_cast<std::streamoff>(size / 2 / 4096 * 4096));
+  const std::string junk(4096 * static_cast<std::size_t>(pages), '\x5a');
+  f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+}
+
+inline std::string bytesOf(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
 
 // The query plan lines of a statement.
 inline std::string queryPlan(sqlite3* db, const std::string& sql) {

@@ -436,6 +436,30 @@ TEST(Messages, EveryEntryHasItsCaptionAndTheDeleteQuestionAsksYesNo) {
   EXPECT_EQ(messageEntry(MessageId::ConfirmDelete).buttons, MessageButtons::YesNo);
 }
 
+TEST_F(FileManagerTest, ADamagedFileIsToldAtOpeningAndRefusesWritesWithTheAdvice) {
+  setRepairAdvice("Run the fixer.");
+  ASSERT_TRUE(tf->create());
+  fillTests(tf->path(), 2000);
+  spoilMiddle(tf->path());
+  const std::string damaged = bytesOf(tf->path());
+  ASSERT_EQ(fm.OpenFile(), Status::Ok);
+  EXPECT_TRUE(tf->isReadOnly());
+  ASSERT_EQ(shown().messages.size(), 1u);
+  EXPECT_EQ(shown().messages.back().id, MessageId::FileDamaged);
+  EXPECT_NE(shown().messages.back().text.find("Run the fixer."), std::string::npos);
+  tf->setRecordOrder();
+  ASSERT_EQ(fm.NextRecord(), Status::Ok);
+  tf.rec.host = "changed";
+  EXPECT_EQ(fm.UpdateRecord(), Status::Failed);
+  ASSERT_EQ(shown().messages.size(), 2u);
+  EXPECT_EQ(shown().messages.back().id, MessageId::RecordNotUpdated);
+  EXPECT_NE(shown().messages.back().text.find("Run the fixer."), std::string::npos)
+      << shown().messages.back().text;
+  fm.Kill();
+  EXPECT_EQ(bytesOf(tf->path()), damaged);
+  setRepairAdvice({});
+}
+
 TEST(Messages, AFileFailureSaysWhetherTheFileIsDamagedAndWhatToDo) {
   defaultReporter().clear();
   setRepairAdvice("Run the fixer.");

@@ -823,7 +823,7 @@ TEST_F(KeyedFileOpenTest, DamageInsideTheFileEndsAWalkAsDamaged) {
     const std::string junk(4096 * 6, '\x5a');
     f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
   }
-  ASSERT_TRUE(t->open()) << errors().text;
+  ASSERT_TRUE(t->open({Access::ReadOnly, Share::DenyNone})) << errors().text;
   for (int key : {-1, static_cast<int>(kName), static_cast<int>(kHost)}) {
     if (key < 0)
       t->setRecordOrder();
@@ -833,6 +833,47 @@ TEST_F(KeyedFileOpenTest, DamageInsideTheFileEndsAWalkAsDamaged) {
     while (t->next()) ++read;
     EXPECT_LT(read, 3000) << "key " << key;
     EXPECT_EQ(errorCode(), ErrorCode::Damaged) << "key " << key << ": " << errors().text;
+  }
+}
+
+// A small file is checked at its opening; in a large one the first read or write that meets
+// the damage marks the file for the rest of the run.
+TEST_F(KeyedFileOpenTest, ADamagedFileOpensForReadingOnlyAndTakesNoWrite) {
+  for (const int records : {2000, 60000}) {
+    SCOPED_TRACE(records);
+    ASSERT_TRUE(t->create());
+    fillTests("TESTS.db", records);
+    spoilMiddle("TESTS.db");
+    const bool large = std::filesystem::file_size("TESTS.db") > 4096 * 1024;
+    ASSERT_EQ(large, records > 2000);
+    if (large) {
+      ASSERT_TRUE(t->open()) << errors().text;
+      EXPECT_FALSE(t->damaged());
+      for (int key : {-1, static_cast<int>(kName), static_cast<int>(kHost)}) {
+        t->setKeyOrder(key);
+        while (t->next()) {
+        }
+      }
+    } else {
+      EXPECT_FALSE(t->open());
+      EXPECT_EQ(errorCode(), ErrorCode::Damaged) << errors().text;
+      ASSERT_TRUE(t->open({Access::ReadOnly, Share::DenyNone})) << errors().text;
+    }
+    EXPECT_TRUE(t->damaged());
+    const std::string damaged = bytesOf("TESTS.db");
+    EXPECT_FALSE(t.addRec("a new one"));
+    EXPECT_EQ(errorCode(), ErrorCode::Damaged) << errors().text;
+    ASSERT_TRUE(t->close());
+    EXPECT_EQ(bytesOf("TESTS.db"), damaged);
+    // Known for the rest of the run, whatever object opens it.
+    TestFile other;
+    EXPECT_FALSE(other->open());
+    EXPECT_EQ(errorCode(), ErrorCode::Damaged) << errors().text;
+    // A file made anew in its place is another.
+    ASSERT_TRUE(t->create());
+    ASSERT_TRUE(t->open()) << errors().text;
+    EXPECT_FALSE(t->damaged());
+    ASSERT_TRUE(t->close());
   }
 }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -848,3 +849,21 @@ TEST(TarnfixWindow, LongResultLinesWrapWithinTheList) {
 }
 
 }  // namespace
+
+TEST(TarnfixSalvage, ACutOffFileGivesUpTheRecordsItStillHolds) {
+  WorkDir dir;
+  makeSalvageable(300);
+  const auto before = dump("DOMAINS.db", "Domains");
+  fs::resize_file("DOMAINS.db", fs::file_size("DOMAINS.db") * 2 / 3);
+  tarnfix::Options options;
+  options.salvage = [](const tarnfix::FileResult&) { return true; };
+  const tarnfix::FileResult r = tarnfix::checkFile(DomainsDesc(), options);
+  ASSERT_EQ(r.outcome, tarnfix::Outcome::Salvaged) << tarnfix::describe(r);
+  EXPECT_TRUE(r.unknownLost);
+  EXPECT_TRUE(integritySound("DOMAINS.db"));
+  const auto after = dump("DOMAINS.db", "Domains");
+  EXPECT_GT(after.size(), 100u);
+  EXPECT_LT(after.size(), before.size());
+  for (const std::string& row : after)
+    EXPECT_NE(std::find(before.begin(), before.end(), row), before.end()) << row;
+}
