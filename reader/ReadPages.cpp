@@ -222,8 +222,10 @@ std::string closingWord(const RunTally& t) {
 // be taken is told on the status line and in the tally, and leaves its page as it was.
 void readEntry(const rt::DirEntry& entry, pagereading::TempCopy& copy, pagereading::Redraw& redraw,
                RunTally& tally) {
-  // The whole name: htmlfilename keeps 80 characters of it.
-  const std::string local = rt::joinPath(localdir.clip(), entry.NAME);
+  // The whole name as on disk (a "\\" in it is no separator); htmlfilename keeps 80
+  // characters of it.
+  const std::string dir = rt::normalizePath(localdir.clip());
+  const std::string local = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + entry.NAME;
   htmlfilename = local;
   ++filecount;
   redraw.page();
@@ -236,17 +238,32 @@ void readEntry(const rt::DirEntry& entry, pagereading::TempCopy& copy, pagereadi
   };
 
   const std::string path = std::string(webbase.clip()) + "/" + entry.NAME;
-  const bool cut = path.size() > WEB.PAGEPATH.width();
-  // Another file of the run whose page this one would replace: its field keeps the same
-  // path, which the key compares without case.
-  const std::string key = rt::UPPER(decltype(WEB.PAGEPATH)(path).clip());
+  // Paths take "\\" as a separator: stored, such a name would stand for another file.
+  if (entry.NAME.find('\\') != std::string::npos) {
+    notTaken("Not read, its name holds a backslash: " + local,
+             "its name holds a backslash, which a path reads as a folder separator");
+    return;
+  }
+  // A path cut to its field would name another page or file.
+  const struct {
+    const char* what;
+    const std::string& text;
+    std::size_t limit;
+  } paths[] = {{"page path", path, WEB.PAGEPATH.width()},
+               {"local path", local, WEB.LOCALPATH.width()}};
+  for (const auto& p : paths)
+    if (p.text.size() > p.limit) {
+      const std::string why = std::string("its ") + p.what + " is longer than " +
+                              std::to_string(p.limit) + " characters";
+      notTaken("Not read, " + why + ": " + local, why);
+      return;
+    }
+  // Another file of the run whose page this one would replace: the key compares paths
+  // without case.
+  const std::string key = rt::UPPER(path);
   if (const auto other = tally.taken.find(key); other != tally.taken.end()) {
-    if (cut)
-      notTaken("Not read, another file has its cut page path: " + local,
-               "its page path, cut to 80 characters, is that of " + other->second);
-    else
-      notTaken("Not read, another file has its page path: " + local,
-               "its page path is that of " + other->second + " but for case");
+    notTaken("Not read, another file has its page path: " + local,
+             "its page path is that of " + other->second + " but for case");
     return;
   }
 

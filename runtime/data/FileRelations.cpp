@@ -146,7 +146,7 @@ struct SavedFile {
 
 // Deletes, for every child relation, the child records linked to the current record of
 // this file, each child's own children first.
-bool FileRelations::deleteChildren() {
+bool FileRelations::deleteChildren(const std::function<void()>& erased) {
   KeyedFile& parent = *file_->keyedFile();
   const char* prec = static_cast<const char*>(parent.record());
   for (auto& r : relations_) {
@@ -174,8 +174,9 @@ bool FileRelations::deleteChildren() {
         return sameLink(pd.fields[l.parentField], parentCopy.data(), cd.fields[l.childField], crec);
       });
       if (!linked) break;
-      if (!r.other->deleteChildren()) return false;
+      if (!r.other->deleteChildren(erased)) return false;
       if (!child.erase()) return false;
+      erased();
     }
     if (errorCode() != ErrorCode::RecordNotAvailable && errorCode() != ErrorCode::NoError)
       return false;
@@ -184,9 +185,15 @@ bool FileRelations::deleteChildren() {
   return true;
 }
 
-Status FileRelations::DeleteRecord(bool ask) {
+Status FileRelations::DeleteRecord(bool ask, const std::function<void(long)>& deleted) {
   if (!file_) return Status::Failed;
   if (ask && file_->RaiseError(MessageId::ConfirmDelete) != Answer::Yes) return Status::Cancelled;
+  long count = 0;
+  const auto erased = [&] {
+    ++count;
+    if (deleted) deleted(count);
+  };
+  if (deleted) deleted(0);
   std::vector<KeyedFile*> files;
   clearError();
   if (!collectTree(files)) {
@@ -194,7 +201,7 @@ Status FileRelations::DeleteRecord(bool ask) {
     return Status::Failed;
   }
   Transaction tx(files);
-  if (!tx.active() || !deleteChildren() || !files.front()->erase()) {
+  if (!tx.active() || !deleteChildren(erased) || !files.front()->erase()) {
     const ErrorState failed = errors();
     tx.rollback();
     errors() = failed;

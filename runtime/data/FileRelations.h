@@ -2,6 +2,7 @@
 // deletes a record's children with it (the cascade). Changing a parent changes no child.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -42,8 +43,9 @@ class FileRelations {
   virtual void SetDriverOption(std::string_view option, bool related = false);
 
   // Deletes the current record of the file with every child record down the tree, in one
-  // transaction; asks first when `ask`.
-  Status DeleteRecord(bool ask = true);
+  // transaction; asks first when `ask`. `deleted`, when given, hears the number of records
+  // deleted so far: 0 once the deletion is confirmed, then after each record.
+  Status DeleteRecord(bool ask = true, const std::function<void(long)>& deleted = {});
 
  private:
   struct Relation {
@@ -55,7 +57,7 @@ class FileRelations {
   template <class Visit>
   void walk(std::vector<FileRelations*>& seen, Visit&& visit);
   bool collectTree(std::vector<KeyedFile*>& files);
-  bool deleteChildren();
+  bool deleteChildren(const std::function<void()>& erased);
 
   FileManager* file_ = nullptr;
   std::vector<Relation> relations_;

@@ -241,7 +241,8 @@ std::vector<DirEntry> ListDirectory(std::string_view pattern, bool withDirectori
   if (mask.empty()) return out;
   for (std::string& name : candidateNames(dir, mask)) {
     if (!matchesWithLongExtension(mask, name)) continue;
-    const std::string full = joinPath(dir, name);
+    // The name as on disk: a "\\" in it is part of the name, not a separator.
+    const std::string full = dir + (dir.back() == '/' ? "" : "/") + name;
     struct stat st;
     if (::stat(full.c_str(), &st) != 0) continue;
     const bool isDir = S_ISDIR(st.st_mode);

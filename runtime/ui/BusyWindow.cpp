@@ -1,5 +1,7 @@
 #include "runtime/ui/BusyWindow.h"
 
+#include <QWidget>
+
 #include "runtime/ui/Window.h"
 
 namespace rt {
@@ -31,7 +33,17 @@ BusyWindow::BusyWindow(Window& window) : window_(window), focused_(window.focuse
   }
 }
 
+void BusyWindow::progress(std::string_view text) {
+  const auto now = std::chrono::steady_clock::now();
+  if (told_ && now - lastPainted_ < std::chrono::milliseconds(50)) return;
+  told_ = true;
+  lastPainted_ = now;
+  window_.showPassing(text);
+  if (QWidget* top = window_.topLevel()) top->repaint();
+}
+
 BusyWindow::~BusyWindow() {
+  if (told_) window_.showPassing({});
   for (int c : disabled_) window_.setEnabled(c, true);
   // Disabling the focused control sent the focus away; it comes back where it was.
   if (focused_ && window_.enabled(focused_)) window_.selectControl(focused_);

@@ -3,6 +3,8 @@
 // as they were.
 #pragma once
 
+#include <chrono>
+#include <string_view>
 #include <vector>
 
 namespace rt {
@@ -16,10 +18,16 @@ class BusyWindow {
   BusyWindow(const BusyWindow&) = delete;
   BusyWindow& operator=(const BusyWindow&) = delete;
 
+  // How far the run is, in the status bar: painted at once, as the run takes the events that
+  // would paint it, though not more often than the eye follows.
+  void progress(std::string_view text);
+
  private:
   Window& window_;
   const int focused_;
   std::vector<int> disabled_;  // what was enabled before
+  bool told_ = false;
+  std::chrono::steady_clock::time_point lastPainted_;
 };
 
 }  // namespace rt

@@ -4,11 +4,16 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "runtime/proc/Threads.h"
 #include "runtime/text/FixedString.h"
+#include "runtime/ui/BusyWindow.h"
 #include "runtime/ui/FormCall.h"
 #include "runtime/ui/QtText.h"
 #include "runtime/ui/Window.h"
+#include "runtime/ui/WindowLayer.h"
 
 namespace rt {
 
@@ -51,13 +56,25 @@ Flow FormController::PrimeRequest() {
       }
       return Flow::Continue;
     case Request::Delete: {
-      const Status s = relations_ ? relations_->DeleteRecord(true) : primary_->DeleteRecord(true);
+      const Status s = relations_ ? deleteWithChildren() : primary_->DeleteRecord(true);
       setResponse(s == Status::Ok ? RequestCompleted : RequestCancelled);
       return Flow::Fatal;
     }
     default:
       return Flow::Continue;
   }
+}
+
+// A record with many children takes a while: the window that asked (this one is not open yet)
+// shows that it works, from the confirmation on.
+Status FormController::deleteWithChildren() {
+  const std::vector<Window*> open = threadWindows(currentThread());
+  std::optional<BusyWindow> busy;
+  return relations_->DeleteRecord(true, [&](long deleted) {
+    if (open.empty()) return;
+    if (!busy) busy.emplace(*open.back());
+    busy->progress("Deleting: " + std::to_string(deleted) + " records deleted");
+  });
 }
 
 Flow FormController::Setup() {

@@ -82,6 +82,7 @@ class FormController : public BrowseController {
   void showDropList(const DropList& d);
   void restoreSaved();
   bool settlePendingEdit();
+  Status deleteWithChildren();
 
   FileManager* primary_ = nullptr;
   FileRelations* relations_ = nullptr;

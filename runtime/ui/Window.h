@@ -127,6 +127,8 @@ class Window : public QObject {
   // The window's own status text; a control with a status text of its own shows that one
   // while it has the focus.
   void setStatusText(std::string_view text);
+  // A passing text in the status bar, such as a long run's progress; empty: the window's own.
+  void showPassing(std::string_view text);
   Window* activeChild() const;  // the frame's active MDI child, if it is a runtime window
   void tile();
   void cascade();

@@ -207,6 +207,10 @@ void Window::setStatusText(std::string_view text) {
   showStatus(text);
 }
 
+void Window::showPassing(std::string_view text) {
+  showStatus(text.empty() ? std::string_view(statusText_) : text);
+}
+
 void Window::showStatus(std::string_view text) {
   if (main_)
     main_->statusBar()->showMessage(qtText(text));

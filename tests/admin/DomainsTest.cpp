@@ -9,6 +9,7 @@
 
 #include "admin/Domains.h"
 #include "common/Procedures.h"
+#include "runtime/data/CommitObserver.h"
 #include "runtime/text/Dates.h"
 #include "runtime/ui/IniAccess.h"
 #include "tests/support/DomainsTestFixture.h"
@@ -482,6 +483,56 @@ TEST_F(DomainsTest, DeletingADomainFromTheBrowseDeletesItsPages) {
   const auto pages = readRecords<WebPagesRecord>(WebPagesDesc());
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].DOMAINNAME.str(), "b.com");
+}
+
+// A domain of some thousand pages: while its cascade works, the browse takes no input and
+// tells how far it is; afterwards it is as it was.
+TEST_F(DomainsTest, DeletingADomainOfManyPagesShowsTheBrowseBusy) {
+  constexpr int kPages = 3000;
+  addDomain("a.com");
+  addDomain("b.com");
+  std::vector<std::function<void(WebPagesRecord&)>> pages;
+  std::vector<std::function<void(WPMetaRecord&)>> metas;
+  for (int i = 0; i < kPages; ++i) {
+    const std::string path = "http://www.a.com/p" + std::to_string(i) + ".htm";
+    pages.push_back([i, path](WebPagesRecord& r) {
+      r.DOMAINNAME = "a.com", r.PAGENAME = "p" + std::to_string(i), r.PAGEPATH = path;
+    });
+    metas.push_back([path](WPMetaRecord& r) { r.WEBPAGEPATH = path, r.METANAME = "m"; });
+  }
+  addRecords<WebPagesRecord>(WebPagesDesc(), pages);
+  addRecords<WPMetaRecord>(WPMetaDesc(), metas);
+  rt::Window* w = open(&BrowseDomains, "BrowseDomains");
+  ASSERT_TRUE(w);
+  auto* bar = w->widget()->findChild<QStatusBar*>();
+  ASSERT_NE(bar, nullptr);
+  // The change's commit begins once every record is deleted in it.
+  struct AtCommit : rt::CommitObserver {
+    rt::Window* w;
+    QStatusBar* bar;
+    std::vector<std::pair<bool, std::string>> seen;  // Delete enabled, status bar
+    void reached(rt::CommitPoint p) override {
+      if (p == rt::CommitPoint::ChangeBegun)
+        seen.emplace_back(w->enabled(bDelete), bar->currentMessage().toStdString());
+    }
+    bool failCommit() override { return false; }
+  } atCommit;
+  atCommit.w = w;
+  atCommit.bar = bar;
+  rt::setCommitObserver(&atCommit);
+  highlight(w, 1);
+  ASSERT_TRUE(driver.press(w, bDelete));
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.rowCount(w, bList) == 1; }, 60000));
+  rt::setCommitObserver(nullptr);
+  ASSERT_EQ(atCommit.seen.size(), 1u);
+  EXPECT_FALSE(atCommit.seen[0].first);
+  EXPECT_EQ(atCommit.seen[0].second.rfind("Deleting: ", 0), 0u) << atCommit.seen[0].second;
+  EXPECT_TRUE(w->enabled(bDelete));
+  EXPECT_EQ(bar->currentMessage().toStdString().find("Deleting"), std::string::npos);
+  driver.press(w, bClose);
+  ASSERT_TRUE(driver.waitForClose("BrowseDomains"));
+  EXPECT_TRUE(readRecords<WebPagesRecord>(WebPagesDesc()).empty());
+  EXPECT_TRUE(readRecords<WPMetaRecord>(WPMetaDesc()).empty());
 }
 
 TEST_F(DomainsTest, TheLocatorBeyondTheLastNameStaysOnTheLastRow) {

@@ -396,42 +396,30 @@ TEST_F(ReadPagesTest, PageFileThatCannotBeOpenedLeavesItsPageAsItWas) {
   EXPECT_TRUE(leftoverTextFiles().empty());
 }
 
-// Paths are cut to their 80-character fields: a page file named by more is read whole, and a
-// file whose cut page path another file of the run has taken is told of, not stored over it.
-TEST_F(ReadPagesTest, PathsLongerThanTheirFieldsAreCutAndClashesAreTold) {
-  const std::string common = "a-" + std::string(60, 'c');
-  const std::string first = common + "-1.htm", second = common + "-2.htm";
-  const std::string longer = "b-" + std::string(60, 'l') + ".htm";
-  const std::string local = "e-" + std::string(80, 'f') + ".htm";  // "site/" and more than 80
-  writePage("site/" + first, {"<TITLE>First</TITLE>"});
-  writePage("site/" + second, {"<TITLE>Second</TITLE>", "<a href=\"x.htm\">"});
-  writePage("site/" + longer, {"<TITLE>Longer</TITLE>"});
-  writePage("site/" + local, kHome);
+// Every file listed is stored or named with the reason it is not: a path longer than its
+// 80-character field is not cut to that of another page or file, and a "\\" in a name is
+// not taken as a separator.
+TEST_F(ReadPagesTest, FilesWhosePathsTheFieldsCannotHoldAreNamedNotStored) {
+  const std::string dir = "s" + std::string(70, 'd');  // "<dir>/" leaves 9 characters
+  const std::string longName = "p" + std::string(55, 'n') + ".htm";
+  for (const std::string name : {"ok.htm", "long-local.htm", "back\\slash.htm", longName.c_str()})
+    writePage(dir + "/" + name, {"<TITLE>" + name + "</TITLE>"});
 
-  const std::vector<Shown> said = go(kDomain, "site");
+  const std::vector<Shown> said = go(kDomain, dir.c_str());
   ASSERT_EQ(said.size(), 3u);
-  EXPECT_EQ(said[2], (Shown{"Parse HTML File",
-                            "HTML file read ended: 4 files found, 3 pages stored.|Not stored:|"
-                            "site/" +
-                                first +
-                                ": its page path, cut to 80 characters, is that of "
-                                "site/" +
-                                second}));
-  // The clash was the last file read: the status line still tells it.
-  EXPECT_EQ(driver.text(window, cStatus),
-            rt::Str<100>("Not read, another file has its cut page path: site/" + first).str());
+  EXPECT_EQ(said[2],
+            (Shown{"Parse HTML File",
+                   "HTML file read ended: 4 files found, 1 page stored.|Not stored:|" + dir + "/" +
+                       longName + ": its page path is longer than 80 characters|" + dir +
+                       "/long-local.htm: its local path is longer than 80 characters|" + dir +
+                       "/back\\slash.htm: its name holds a backslash, which a "
+                       "path reads as a folder separator"}));
   EXPECT_EQ(driver.text(window, cFileCount), "4");
-  const auto cut = [](const std::string& s) { return rt::Str<80>(s).str(); };
   const std::vector<Page> read = pages();
-  ASSERT_EQ(read.size(), 3u);
-  EXPECT_EQ(read[0].path, cut(web(local)));
-  EXPECT_EQ(read[0].local, cut("site/" + local));
-  EXPECT_EQ(read[0].title, "Tarn Walks");
-  EXPECT_EQ(read[1].title, "Longer");
-  EXPECT_EQ(read[2].path, cut(web(second)));
-  EXPECT_EQ(read[2].title, "Second");
-  EXPECT_EQ(counts(cut(web(local))), (Counts{2, 1, 1, 1, 2}));
-  EXPECT_EQ(counts(cut(web(second))), (Counts{1, 0, 0, 0, 0}));
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].path, web("ok.htm"));
+  EXPECT_EQ(read[0].local, dir + "/ok.htm");
+  EXPECT_EQ(read[0].title, "ok.htm");
 }
 
 // The page-path key ignores case: of two names that differ only in it, one page is stored.
