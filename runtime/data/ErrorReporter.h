@@ -27,7 +27,7 @@ enum class MessageId : int {
   OtherLayout,
   RecordChanged,       // a form's record, changed since it opened: take the stored values?
   RecordChangedShown,  // a browse's record, changed since it was shown
-  Unsettled,  // opened for reading only: an earlier change waits to be finished or undone
+  Unsettled,           // opened for reading only: an earlier change waits to be finished or undone
 };
 
 enum class MessageButtons : int { Ok, YesNo };

@@ -14,7 +14,7 @@ ErrorState& defaultProvider() {
 
 ErrorStateProvider currentProvider = &defaultProvider;
 
-constexpr std::array<std::pair<ErrorCode, std::string_view>, 23> kTexts{{
+constexpr std::array<std::pair<ErrorCode, std::string_view>, 24> kTexts{{
     {ErrorCode::NoError, ""},
     {ErrorCode::FileNotFound, "File not found"},
     {ErrorCode::PathNotFound, "Path not found"},
