@@ -1,5 +1,6 @@
 // A record changed since a window read it, by another window of the program or by another
 // program: nothing the user typed is written over it, and nothing is lost without a word.
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <cstdlib>
 
@@ -45,6 +46,11 @@ class RecordChangedTest : public ProgramTest {
     form->control(control)->setFocus();
     ASSERT_TRUE(driver.hitKey(Qt::Key_A, Qt::ControlModifier));
     ASSERT_TRUE(driver.typeKeys(text));
+  }
+  // The browse's list takes the keys, as after a click on its row.
+  void focusList(rt::Window* browse) {
+    driver.activate(browse);
+    browse->listView(bList)->setFocus();
   }
   // The message box the last key brought up: its caption, answered with a button.
   std::string answered(int button) {
@@ -131,13 +137,13 @@ TEST_F(RecordChangedTest, AChangeByAnotherProgramIsNeitherOverwrittenNorDeletedU
 
   // The browse still shows the record as it was when it was listed.
   ASSERT_EQ(shell("UPDATE Domains SET REGLOGIN = 'again'"), 0);
-  driver.activate(list);
+  focusList(list);
   ASSERT_TRUE(driver.hitKey(Qt::Key_Delete));
   EXPECT_EQ(answered(rt::button::Yes), "Confirm Delete");
   EXPECT_EQ(answered(rt::button::Ok), "Record Changed");
   EXPECT_EQ(stored().REGLOGIN.str(), "again");
   // Asked again with the list up to date, the deletion goes through.
-  driver.activate(list);
+  focusList(list);
   ASSERT_TRUE(driver.hitKey(Qt::Key_Delete));
   EXPECT_EQ(answered(rt::button::Yes), "Confirm Delete");
   ASSERT_TRUE(driver.waitUntil([&] { return driver.rowCount(list, bList) == 0; }));
