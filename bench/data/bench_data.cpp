@@ -274,6 +274,21 @@ void BM_GetByKey(benchmark::State& state) {
 }
 BENCHMARK(BM_GetByKey)->Unit(benchmark::kMicrosecond);
 
+// A form's store: a record read by position, one field changed, written back (with the check
+// that nobody changed it since it was read).
+void BM_ChangeRecord(benchmark::State& state) {
+  auto& fx = fixture();
+  std::mt19937 rng(2);
+  int stored = 0;
+  for (auto _ : state) {
+    if (!fx.file.getPosition(1 + static_cast<std::int64_t>(rng() % kRecords))) break;
+    fx.rec.date += 1;
+    stored += fx.file.put();
+  }
+  if (stored != state.iterations()) state.SkipWithError("PUT failed");
+}
+BENCHMARK(BM_ChangeRecord)->Unit(benchmark::kMicrosecond);
+
 // Rows at a key value read with a plain prepared statement: `op` "=" for a GET, ">=" for a page.
 // Returns the rows read over all iterations.
 std::size_t rawKeyedReads(benchmark::State& state, const char* op, int limit, unsigned seed) {
