@@ -91,6 +91,8 @@ class Window : public QObject {
   // Brings the window forward as the active one and gives the focus to focus, when that
   // is still one of its controls that can take it, else to its first control.
   void activate(QWidget* focus = nullptr);
+  // Brings the window forward with the focus where the user left it.
+  void bringForward();
 
   // The shown value: text through the picture for entries, the chosen value of check,
   // option and drop list, the row of a list (1-based), the tab of a sheet (1-based).
