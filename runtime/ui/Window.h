@@ -100,6 +100,9 @@ class Window : public QObject {
   void setText(int control, std::string_view text);
   Value value(int control) const;  // parsed through the picture; the text when it cannot
   void setValue(int control, const Value& v);
+  // Whether the user changed the value of an entry, text box, check box, option or drop list
+  // from the one the program last showed in it.
+  bool hasTypedChanges() const;
 
   bool enabled(int control) const;
   void setEnabled(int control, bool on);
@@ -191,6 +194,10 @@ class Window : public QObject {
   Control* find(int control);
   const Control* find(int control) const;
   void setLook(int control, long Control::*part, long value);
+  bool changedByUser(const Control& c) const;
+  // The program puts a value into c by show(): what the user changed stays a change.
+  template <typename Show>
+  void showValue(Control& c, Show show);
   void watch(QWidget* w);
   void startTimer();
   void placeAt(std::string_view section);  // before the window is shown
