@@ -103,6 +103,10 @@ class Window : public QObject {
   // Whether the user changed the value of an entry, text box, check box, option or drop list
   // from the one the program last showed in it.
   bool hasTypedChanges() const;
+  // A form that stores what the user typed into it (an insert or change): its typed changes
+  // are lost when it closes without OK.
+  void setStoresInput(bool on) { storesInput_ = on; }
+  bool storesInput() const { return storesInput_; }
 
   bool enabled(int control) const;
   void setEnabled(int control, bool on);
@@ -215,6 +219,7 @@ class Window : public QObject {
   bool blocked_ = false;
   bool closing_ = false;
   bool hasBackground_ = false;
+  bool storesInput_ = false;
   int refused_ = 0;
   long timer_ = 0;
   std::set<int> alerts_;
