@@ -10,6 +10,7 @@
 #include "runtime/proc/Programs.h"
 #include "runtime/proc/Threads.h"
 #include "runtime/ui/Help.h"
+#include "runtime/ui/MessageBox.h"
 #include "runtime/ui/Printing.h"
 #include "runtime/ui/Window.h"
 #include "runtime/ui/WindowLayer.h"
@@ -122,6 +123,30 @@ rt::Flow FrameController::OnAccepted() {
   for (const Item& i : items_)
     if (i.number == item) Perform(i);
   return WindowController::OnAccepted();
+}
+
+rt::Flow FrameController::OnWindowEvent() {
+  if (eventKind() == rt::EventKind::CloseWindow && !MayCloseForms()) return rt::Flow::Cycle;
+  return WindowController::OnWindowEvent();
+}
+
+// Closing the frame closes every form in it: what the user typed there and has not yet
+// stored is not thrown away unasked.
+bool FrameController::MayCloseForms() {
+  for (rt::Window* w : rt::openWindows()) {
+    if (w->thread() == window()->thread() || !w->storesInput() || !w->hasTypedChanges()) continue;
+    w->bringForward();
+    // Brought forward, the form itself shows which changes are meant.
+    const char* text =
+        "The form in front holds changes that are not saved.||"
+        "Close the program and lose them?";
+    if (rt::ShowMessageBox(text, "Exit", rt::MessageIcon::Question,
+                           rt::button::Yes | rt::button::No, rt::button::No) == rt::button::Yes)
+      return true;
+    w->bringForward();
+    return false;
+  }
+  return true;
 }
 
 rt::Flow FrameController::Teardown() {

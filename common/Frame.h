@@ -60,12 +60,15 @@ class FrameController : public rt::WindowController {
   rt::Flow Setup() override;
   // The toolbar range first, then the items, then the window layer's own handling.
   rt::Flow OnAccepted() override;
+  // Closing asks first when a form in the frame holds changes the user typed.
+  rt::Flow OnWindowEvent() override;
   rt::Flow Teardown() override;
 
  protected:
   virtual void Perform(const Item& item);
 
  private:
+  bool MayCloseForms();
   std::span<const Item> items_;
   const char* icon_;
 };

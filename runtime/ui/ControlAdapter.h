@@ -44,6 +44,8 @@ struct Control {
   QStandardItemModel* items = nullptr;
   std::string unlisted;  // drop lists: a value shown that is none of the items
   ShownText shown;       // what the program last put into an editable control
+  // The value the program showed last, for the kinds that hold what the user types or picks.
+  std::optional<Value> programValue;
 };
 
 class ControlAdapter {
@@ -53,6 +55,8 @@ class ControlAdapter {
 
   // Whether a prompt standing just before the control is its label.
   virtual bool labelled() const { return false; }
+  // Whether its value is the user's to change: typed, ticked or picked.
+  virtual bool userValue() const { return false; }
   virtual QWidget* make(Window& w, Control& c) const = 0;
   // After the window has taken the widget in: signals, and what the description shows.
   virtual void attach(Window&, Control&) const {}

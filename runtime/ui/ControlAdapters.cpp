@@ -178,6 +178,7 @@ class PromptAdapter : public ControlAdapter {
 
 class EntryAdapter : public ControlAdapter {
  public:
+  bool userValue() const override { return true; }
   bool labelled() const override { return true; }
   QWidget* make(Window&, Control& c) const override {
     auto* e = new QLineEdit;
@@ -237,6 +238,7 @@ class EntryAdapter : public ControlAdapter {
 
 class MemoAdapter : public ControlAdapter {
  public:
+  bool userValue() const override { return true; }
   bool labelled() const override { return true; }
   QWidget* make(Window&, Control& c) const override {
     auto* t = new QPlainTextEdit;
@@ -300,6 +302,7 @@ class ButtonAdapter : public CaptionedAdapter {
 
 class CheckAdapter : public CaptionedAdapter {
  public:
+  bool userValue() const override { return true; }
   bool labelled() const override { return true; }
   QWidget* make(Window&, Control& c) const override { return new QCheckBox(qtText(c.desc.text)); }
   void attach(Window& w, Control& c) const override { acceptOnClick(w, c); }
@@ -339,6 +342,7 @@ class GroupAdapter : public ControlAdapter {
 
 class OptionAdapter : public GroupAdapter {
  public:
+  bool userValue() const override { return true; }
   QWidget* make(Window& w, Control& c) const override {
     // The radios find their group as they are made.
     c.radios = new QButtonGroup;
@@ -411,6 +415,7 @@ class ListAdapter : public ControlAdapter {
 
 class DropListAdapter : public ControlAdapter {
  public:
+  bool userValue() const override { return true; }
   bool labelled() const override { return true; }
   QWidget* make(Window&, Control& c) const override {
     auto* box = new QComboBox;

@@ -89,6 +89,7 @@ Flow FormController::Setup() {
   const Flow f = BrowseController::Setup();
   if (f == Flow::Fatal) return f;
   if (const std::string title = ActionText(); !title.empty()) window()->setTitle(title);
+  window()->setStoresInput(request() == Request::Insert || request() == Request::Change);
   return f;
 }
 

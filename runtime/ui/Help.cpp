@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "runtime/ui/Placement.h"
+#include "runtime/ui/WindowLayer.h"
 
 namespace rt {
 namespace {
@@ -133,6 +134,7 @@ HelpState& help() {
 }
 
 void bringUp(QWidget* w) {
+  if (!w->isVisible()) standInFrontOfOwner(w, true);
   w->show();
   w->raise();
   w->activateWindow();

@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QWindow>
 #include <map>
 #include <memory>
 
@@ -77,15 +76,6 @@ void fitCaption(QMessageBox* box) {
       QFontMetrics(box->font()).horizontalAdvance(box->windowTitle()) * 5 / 4 + kTitleBarButtons;
   grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                 grid->rowCount(), 0, 1, grid->columnCount());
-}
-
-// Without a window to stand in front of, the window system ties a dialog to a hidden window
-// of the program's, and a click on the frame puts it out of sight behind the frame.
-void standInFrontOfOwner(QWidget* dialog) {
-  QWidget* owner = dialogOwner();
-  if (!owner || owner == dialog) return;
-  dialog->winId();  // the native window, to carry the tie
-  if (QWindow* w = dialog->windowHandle()) w->setTransientParent(owner->windowHandle());
 }
 
 // Shows box, blocks the caller's windows on this thread, and waits for a button.

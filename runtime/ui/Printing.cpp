@@ -28,6 +28,7 @@ bool runPrintDialog(const QString& title) {
     done = true;
     wake(thread);
   });
+  standInFrontOfOwner(d);
   ModalScope scope;
   d->setWindowModality(Qt::NonModal);
   d->show();

@@ -99,6 +99,7 @@ void Window::open(std::string_view positionSection) {
     frame->area_->setActiveSubWindow(sub_);
   } else {
     placeAt(positionSection);
+    if (desc_.kind != WindowKind::MdiFrame) standInFrontOfOwner(body_);
     body_->show();
     body_->raise();
     body_->activateWindow();

@@ -91,6 +91,8 @@ class Window : public QObject {
   // Brings the window forward as the active one and gives the focus to focus, when that
   // is still one of its controls that can take it, else to its first control.
   void activate(QWidget* focus = nullptr);
+  // Brings the window forward with the focus where the user left it.
+  void bringForward();
 
   // The shown value: text through the picture for entries, the chosen value of check,
   // option and drop list, the row of a list (1-based), the tab of a sheet (1-based).
@@ -98,6 +100,13 @@ class Window : public QObject {
   void setText(int control, std::string_view text);
   Value value(int control) const;  // parsed through the picture; the text when it cannot
   void setValue(int control, const Value& v);
+  // Whether the user changed the value of an entry, text box, check box, option or drop list
+  // from the one the program last showed in it.
+  bool hasTypedChanges() const;
+  // A form that stores what the user typed into it (an insert or change): its typed changes
+  // are lost when it closes without OK.
+  void setStoresInput(bool on) { storesInput_ = on; }
+  bool storesInput() const { return storesInput_; }
 
   bool enabled(int control) const;
   void setEnabled(int control, bool on);
@@ -189,6 +198,10 @@ class Window : public QObject {
   Control* find(int control);
   const Control* find(int control) const;
   void setLook(int control, long Control::*part, long value);
+  bool changedByUser(const Control& c) const;
+  // The program puts a value into c by show(): what the user changed stays a change.
+  template <typename Show>
+  void showValue(Control& c, Show show);
   void watch(QWidget* w);
   void startTimer();
   void placeAt(std::string_view section);  // before the window is shown
@@ -206,6 +219,7 @@ class Window : public QObject {
   bool blocked_ = false;
   bool closing_ = false;
   bool hasBackground_ = false;
+  bool storesInput_ = false;
   int refused_ = 0;
   long timer_ = 0;
   std::set<int> alerts_;

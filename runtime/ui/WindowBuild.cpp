@@ -190,6 +190,7 @@ QWidget* Window::makeWidget(Control& c) {
   connect(w, &QObject::destroyed, this, [this](QObject* o) { madeWidgets_.erase(o); });
   watch(w);
   c.adapter->attach(*this, c);
+  if (c.adapter->userValue()) c.programValue = c.adapter->value(*this, c);
   return w;
 }
 

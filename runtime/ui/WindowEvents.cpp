@@ -259,6 +259,10 @@ void Window::activate(QWidget* focus) {
     focusFirstControl();
 }
 
+void Window::bringForward() {
+  activate(body_->focusWidget());
+}
+
 bool Window::keyPressed(const QKeyEvent* e) {
   if (blocked_ || (e->modifiers() & ~Qt::KeypadModifier)) return false;
   auto button = [this](bool ControlDesc::*role) -> QAbstractButton* {

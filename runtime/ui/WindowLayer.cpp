@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLocale>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -43,18 +44,23 @@ Layer& layer() {
   return l;
 }
 
+void bringModalChildForward(const QObject* clicked);
+
 // What the user does with keyboard and mouse anywhere in the program, so that a focus
 // change of the user's can be told from one the window manager makes by itself.
 class InputWatch : public QObject {
  public:
   std::uint64_t count = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
+  bool eventFilter(QObject* watched, QEvent* e) override {
     switch (e->type()) {
       case QEvent::KeyPress:
+        ++count;
+        break;
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:
       case QEvent::NonClientAreaMouseButtonPress:
         ++count;
+        bringModalChildForward(watched);
         break;
       default:
         break;
@@ -132,6 +138,29 @@ Window* windowOf(const QWidget* w) {
 }
 
 namespace {
+// A click on a window blocked by a modal child shows the user where the child is: left to the
+// window system, it may stay hidden behind the frame with nothing on top answering.
+void bringModalChildForward(const QObject* clicked) {
+  const Window* w =
+      clicked->isWidgetType() ? windowOf(static_cast<const QWidget*>(clicked)) : nullptr;
+  if (!w || !w->blocked()) return;
+  const std::vector<Dialog>& dialogs = layer().dialogs;
+  for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it) {
+    if (it->thread == w->thread() && it->widget && it->widget->isEnabled() &&
+        it->widget->isVisible()) {
+      it->widget->raise();
+      it->widget->activateWindow();
+      return;
+    }
+  }
+  const std::vector<Window*> windows = threadWindows(w->thread());
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    if ((*it)->blocked()) continue;
+    if (QApplication::activeWindow() != (*it)->widget()->window()) (*it)->bringForward();
+    return;
+  }
+}
+
 // Where the keys go now. Just after a box has closed, its window may not have the focus back
 // yet: the control that window keeps for itself then, so a second box returns there too.
 QWidget* keyWidget() {
@@ -192,13 +221,31 @@ std::vector<QWidget*> runtimeDialogs() {
   return out;
 }
 
-QWidget* dialogOwner() {
-  if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
-  const std::vector<Window*> windows = threadWindows(currentThread());
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-    if (QWidget* top = (*it)->widget()->window(); top->isVisible()) return top;
-  Window* frame = frameWindow();
-  return frame && frame->widget()->isVisible() ? frame->widget()->window() : nullptr;
+namespace {
+QWidget* shownTop(const Window* w) {
+  QWidget* top = w && w->widget() ? w->widget()->window() : nullptr;
+  return top && top->isVisible() ? top : nullptr;
+}
+
+// Without an owner the window system ties a window to a hidden one of the program's, and a
+// click on the frame puts it out of sight behind the frame.
+QWidget* ownerOf(const QWidget* top, bool ofNoThread) {
+  if (!ofNoThread) {
+    const std::vector<Window*> windows = threadWindows(currentThread());
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+      if (QWidget* owner = shownTop(*it); owner && owner != top) return owner;
+  }
+  if (QWidget* frame = shownTop(frameWindow()); frame && frame != top) return frame;
+  QWidget* active = QApplication::activeWindow();
+  return active && active != top && active->isVisible() ? active : nullptr;
+}
+}  // namespace
+
+void standInFrontOfOwner(QWidget* top, bool ofNoThread) {
+  QWidget* owner = ownerOf(top, ofNoThread);
+  top->winId();  // the native window, to carry the tie
+  if (QWindow* w = top->windowHandle())
+    w->setTransientParent(owner ? owner->windowHandle() : nullptr);
 }
 
 std::uint64_t userInputs() {

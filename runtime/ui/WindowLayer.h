@@ -47,9 +47,11 @@ class ModalScope {
 void registerRuntimeDialog(QWidget* dialog, int thread);
 void unregisterRuntimeDialog(QWidget* dialog);
 std::vector<QWidget*> runtimeDialogs();  // open ones, oldest first
-// The window a box or dialog about to show belongs in front of: the one the user is in, else
-// the newest shown window of the calling thread, else the frame; nullptr when none shows.
-QWidget* dialogOwner();
+// Ties a top-level window about to show (a window, box or dialog) to the one the window
+// system is to keep it in front of: the newest shown window of the calling thread, which it
+// is opened from, else the frame, else the window the user is in. A window of no thread
+// (help) outlives whatever it was opened from and goes with the frame.
+void standInFrontOfOwner(QWidget* top, bool ofNoThread = false);
 
 // Key presses and mouse clicks the program has taken so far, for telling the user's own
 // focus changes from the window manager's; the test driver notes its activations as one.

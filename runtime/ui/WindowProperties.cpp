@@ -61,10 +61,29 @@ std::string Window::text(int control) const {
   return c ? c->adapter->text(*this, *c) : std::string();
 }
 
+bool Window::changedByUser(const Control& c) const {
+  return c.widget && c.programValue && c.adapter->value(*this, c) != *c.programValue;
+}
+
+template <typename Show>
+void Window::showValue(Control& c, Show show) {
+  // Shown again after it was taken (or corrected), the user's value is still the user's:
+  // only a control the user left as it was takes the program's value as its own.
+  const bool changed = changedByUser(c);
+  show();
+  if (c.adapter->userValue() && !changed) c.programValue = c.adapter->value(*this, c);
+}
+
+bool Window::hasTypedChanges() const {
+  for (const auto& [n, c] : controls_)
+    if (changedByUser(*c)) return true;
+  return false;
+}
+
 void Window::setText(int control, std::string_view text) {
   Control* c = made(control);
   if (!c) return;
-  c->adapter->setText(*this, *c, text);
+  showValue(*c, [&] { c->adapter->setText(*this, *c, text); });
   c->edited = false;
 }
 
@@ -77,7 +96,7 @@ Value Window::value(int control) const {
 }
 
 void Window::setValue(int control, const Value& v) {
-  if (Control* c = made(control)) c->adapter->setValue(*this, *c, v);
+  if (Control* c = made(control)) showValue(*c, [&] { c->adapter->setValue(*this, *c, v); });
 }
 
 bool Window::enabled(int control) const {

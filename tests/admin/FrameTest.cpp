@@ -298,6 +298,39 @@ TEST_F(FrameTest, ExitAnswersBoxesLeftOpenOnOtherThreads) {
   EXPECT_EQ(driver.messageBox(), nullptr);
 }
 
+// Closing the frame closes the forms in it: one holding what the user typed asks first. No
+// goes back to the form with the typing in it; Yes closes. An unchanged form closes unasked
+// (ModalKeys' round trip ends with one open).
+TEST_F(FrameTest, ClosingAsksBeforeThrowingAwayWhatWasTypedIntoAForm) {
+  ASSERT_NE(startProgram(), nullptr);
+  passSplash();
+  driver.activate(frame);
+  ASSERT_TRUE(driver.hitKey(Qt::Key_F5));
+  ASSERT_TRUE(driver.waitForWindow("BrowseDomains"));
+  ASSERT_TRUE(driver.hitKey(Qt::Key_I, Qt::AltModifier));
+  rt::Window* form = driver.waitForWindow("UpdateDomains");
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(driver.typeKeys("typed.example"));
+  const int field = driver.focusedControl();
+
+  driver.close(frame);  // the close button
+  QMessageBox* box = driver.waitForMessageBox();
+  ASSERT_TRUE(box);
+  EXPECT_NE(driver.messageText(box).find("not saved"), std::string::npos);
+  ASSERT_TRUE(driver.answer(rt::button::No));
+  EXPECT_TRUE(driver.isOpen(frame));
+  ASSERT_TRUE(driver.isOpen(form));
+  EXPECT_EQ(driver.activeWindow(), form);
+  EXPECT_EQ(driver.focusedControl(), field);
+  EXPECT_EQ(form->text(field), "typed.example");
+
+  driver.pickMenu(frame, frameitem::Exit);
+  ASSERT_TRUE(driver.waitForMessageBox());
+  ASSERT_TRUE(driver.answer(rt::button::Yes));
+  EXPECT_TRUE(driver.waitUntil([this] { return !rt::threadRunning(programThread); }));
+  frame = nullptr;
+}
+
 TEST_F(FrameTest, SuccessfulKeyRebuildIsSilent) {
   {
     DomainsRecord rec;

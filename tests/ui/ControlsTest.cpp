@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <functional>
 
 #include "UiFixture.h"
 #include "runtime/text/FixedString.h"
@@ -384,6 +385,57 @@ TEST_F(Gadgets, LinkProgressListAndFonts) {
 
 namespace uitest {
 namespace {
+
+// Changed by the user's keys, each kind of control in turn: a change stays one while the
+// program shows the value it took from it, and is none once typed back to what the program
+// showed (the same number in another spelling too) or replaced by a value of the program's.
+TEST_F(Controls, TypedChangesAreWhatTheUserChangedInEachKindOfControl) {
+  rec.name = "example.com";
+  rec.cost = rt::Decimal{123456};
+  rec.flag = "Y";
+  rec.kind = "MAIL";
+  rec.pick = "two";
+  rec.notes = "line one";
+  rt::Window* w = openForm();
+  ASSERT_NE(w, nullptr);
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(w->hasTypedChanges()) << "as it opened";
+  const auto typeOver = [this](std::string_view text) {
+    return driver.hitKey(Qt::Key_A, Qt::ControlModifier) && driver.typeKeys(text);
+  };
+  const auto hit = [this](Qt::Key key) { return [this, key] { return driver.hitKey(key); }; };
+  const auto type = [&](const char* text) { return [&typeOver, text] { return typeOver(text); }; };
+  struct Case {
+    const char* what;
+    int control;
+    std::function<bool()> change, back;
+  };
+  const Case cases[] = {
+      {"entry", 11, type("example.org"), type("example.com")},
+      {"number", 13, type("99"), type("1234.56")},
+      {"check box", 14, hit(Qt::Key_Space), hit(Qt::Key_Space)},
+      {"option", 17, hit(Qt::Key_Up), hit(Qt::Key_Down)},
+      {"drop list", 18, hit(Qt::Key_Down), hit(Qt::Key_Up)},
+      {"text box", 23, type("other lines"), type("line one")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->selectControl(c.control);
+    ASSERT_TRUE(c.change());
+    EXPECT_TRUE(w->hasTypedChanges());
+    form->UpdateItemValues();
+    form->RefreshItems();
+    EXPECT_TRUE(w->hasTypedChanges()) << "shown again as taken";
+    ASSERT_TRUE(c.back());
+    EXPECT_FALSE(w->hasTypedChanges()) << "put back";
+  }
+  w->setValue(11, std::string("shown.example"));
+  EXPECT_FALSE(w->hasTypedChanges()) << "the program's own value";
+  w->selectControl(11);
+  ASSERT_TRUE(typeOver("typed.example"));
+  w->setValue(11, std::string("TYPED.EXAMPLE"));
+  EXPECT_TRUE(w->hasTypedChanges()) << "the program's spelling of the user's value";
+}
 
 TEST_F(Controls, DropListKeepsAValueThatIsNoneOfItsItems) {
   rec.pick = "zzz";

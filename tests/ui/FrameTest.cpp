@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -22,6 +23,7 @@ extern "C" {
 
 #include "UiFixture.h"
 #include "runtime/ui/Jpeg.h"
+#include "runtime/ui/Printing.h"
 #include "runtime/ui/WindowLayer.h"
 
 namespace uitest {
@@ -442,5 +444,78 @@ TEST_F(Frame, BoxesAndDialogsStandInFrontOfTheWindowTheUserIsIn) {
   ASSERT_TRUE(driver.answer(rt::button::Ok));
 }
 
+// Each window opens in front of the one it is opened from, which it then blocks: a form over
+// a browse in the frame stands in front of the frame, a list picked from it in front of the
+// form, a dialog in front of the window asking. A click on the blocked browse brings its
+// form back to the front.
+class OpenedFrom : public UiTest {
+ protected:
+  static rt::Flow opens(const char* title, std::function<void()> then) {
+    Recorder w(simpleWindow(title), title);
+    w.setPositionSection({});
+    w.onAccepted = [then](Recorder& r) {
+      if (r.control() != 3) return rt::Flow::Continue;
+      then();
+      return rt::Flow::Cycle;
+    };
+    w.Run();
+    return rt::Flow::Cycle;
+  }
+  // The frame, and a browse in it whose Other button opens the form "Form"; the form's
+  // opens "List", the list's the printer's set-up.
+  rt::Window* openBrowse() {
+    frame = openFrame({0, 0, 700, 500});
+    if (!frame) return nullptr;
+    driver.start([] {
+      Recorder browse(simpleWindow("Browse", rt::WindowKind::MdiChild), "Browse");
+      browse.setPositionSection({});
+      browse.onAccepted = [](Recorder& r) {
+        if (r.control() != 3) return rt::Flow::Continue;
+        return opens("Form", [] { opens("List", [] { rt::PrinterSetup(); }); });
+      };
+      browse.Run();
+    });
+    return driver.waitForWindow("Browse");
+  }
+  static QWindow* ownerOf(QWidget* shown) {
+    return shown && shown->windowHandle() ? shown->windowHandle()->transientParent() : nullptr;
+  }
+  rt::Window* frame = nullptr;
+};
+
+TEST_F(OpenedFrom, EachWindowStandsInFrontOfTheOneItIsOpenedFrom) {
+  rt::Window* browse = openBrowse();
+  ASSERT_TRUE(browse);
+  ASSERT_TRUE(driver.press(browse, 3));
+  rt::Window* form = driver.waitForWindow("Form");
+  ASSERT_TRUE(form);
+  EXPECT_EQ(ownerOf(form->widget()), frame->widget()->windowHandle()) << "a form over a browse";
+  ASSERT_TRUE(driver.press(form, 3));
+  rt::Window* list = driver.waitForWindow("List");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(ownerOf(list->widget()), form->widget()->windowHandle()) << "a list over a form";
+  ASSERT_TRUE(driver.press(list, 3));
+  ASSERT_TRUE(driver.waitUntil([] { return !rt::runtimeDialogs().empty(); }));
+  EXPECT_EQ(ownerOf(rt::runtimeDialogs().back()), list->widget()->windowHandle())
+      << "the printer's set-up";
+  qobject_cast<QDialog*>(rt::runtimeDialogs().back())->reject();
+  ASSERT_TRUE(driver.waitUntil([] { return rt::runtimeDialogs().empty(); }));
+}
+
+TEST_F(OpenedFrom, AClickOnTheBlockedBrowseBringsItsFormForward) {
+  rt::Window* browse = openBrowse();
+  ASSERT_TRUE(browse);
+  ASSERT_TRUE(driver.press(browse, 3));
+  rt::Window* form = driver.waitForWindow("Form");
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(browse->blocked());
+  // A click on the frame's background: the window system makes the frame the active window.
+  frame->widget()->activateWindow();
+  driver.pump();
+  ASSERT_EQ(QApplication::activeWindow(), frame->widget());
+  driver.click(browse, 3, rt::key::MouseLeft);
+  EXPECT_EQ(QApplication::activeWindow(), form->widget());
+  EXPECT_EQ(driver.focusWindow(), form);
+}
 }  // namespace
 }  // namespace uitest

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QWindow>
 #include <cstdlib>
 
 #include "UiFixture.h"
@@ -87,7 +88,8 @@ TEST_F(HelpWindow, HelpProgramNameOpensTheContents) {
   EXPECT_NE(shown().find("Contents"), std::string::npos);
 }
 
-// Like any window that has no kept place, and then gone with Escape as a user expects.
+// Like any window that has no kept place, and then gone with Escape as a user expects. It
+// outlives the window it was asked from, so it stands in front of the frame.
 TEST_F(HelpWindow, OpensCentredOnTheFrameAndEscapeClosesIt) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   rt::Window* frame = openFrame({screen.left() + 40, screen.top() + 30, 560, 430});
@@ -97,6 +99,8 @@ TEST_F(HelpWindow, OpensCentredOnTheFrameAndEscapeClosesIt) {
   w->topLevel()->move(screen.topLeft());  // over the frame, not the window asking
   driver.pressKey(w, 10, rt::key::F1);
   ASSERT_NE(rt::helpWindow(), nullptr);
+  ASSERT_NE(rt::helpWindow()->windowHandle(), nullptr);
+  EXPECT_EQ(rt::helpWindow()->windowHandle()->transientParent(), frame->widget()->windowHandle());
   const QRect at = rt::helpWindow()->frameGeometry();
   const QPoint off = at.center() - frame->topLevel()->frameGeometry().center();
   EXPECT_TRUE(screen.contains(at));
