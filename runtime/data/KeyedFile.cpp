@@ -10,6 +10,7 @@
 #include "runtime/data/ChangeJournal.h"
 #include "runtime/data/KeyedFileImpl.h"
 #include "runtime/data/LockKeeper.h"
+#include "runtime/text/FixedString.h"
 #include "runtime/text/Paths.h"
 
 namespace rt {
@@ -499,6 +500,17 @@ void KeyedFile::setCursorState(const CursorState& s) {
   impl_->holdAsRead(s.asRead);
   impl_->setCurrent(s.current);
   impl_->invalidate();
+}
+
+bool KeyedFile::buffersAsRead() const {
+  Impl& d = *impl_;
+  if (d.current() == 0 || d.readRow() != d.current()) return false;
+  if (!sql::sameStored(desc_, d.readRecord(), static_cast<const char*>(record_))) return false;
+  for (std::size_t m = 0; m < desc_.memos.size(); ++m)
+    if (memos_[m] &&
+        clipView(d.readMemo(m), desc_.memos[m].size) != clipView(memos_[m], desc_.memos[m].size))
+      return false;
+  return true;
 }
 
 RecordImage KeyedFile::recordAsRead() const {

@@ -115,6 +115,8 @@ class KeyedFile {
 
   // The current record as this program last read or wrote it: its rowid and buffers.
   RecordImage recordAsRead() const;
+  // Whether the buffers would store just what the current record was read with.
+  bool buffersAsRead() const;
   // Makes a record current with the values it is taken to have been read with, the buffers
   // left alone: a deletion of the record as a list showed it.
   void holdRecord(const RecordImage& asRead);

@@ -164,6 +164,15 @@ Flow FormController::OnEvent() {
   return BrowseController::OnEvent();
 }
 
+Flow FormController::CompleteRequest() {
+  // Taken before the controls give their values: an unticked box the user never touched would
+  // give "N" for a blank flag.
+  const KeyedFile* f = primary_ ? primary_->keyedFile() : nullptr;
+  untouched_ = request() == Request::Change && f && window() && !window()->hasTypedChanges() &&
+               f->buffersAsRead();
+  return BrowseController::CompleteRequest();
+}
+
 Flow FormController::OnAccepted() {
   if (ok_ && control() == ok_) return CompleteRequest();
   return BrowseController::OnAccepted();
@@ -177,7 +186,12 @@ Flow FormController::PerformRequest() {
       s = primary_->reservedPosition() != 0 ? primary_->UpdateRecord() : primary_->InsertRecord();
       break;
     case Request::Change:
-      s = primary_->UpdateRecord();
+      if (untouched_) {
+        // Nothing to write, and no change of another window to undo.
+        if (const KeyedFile* f = primary_->keyedFile()) f->loadBuffer(saved_);
+      } else {
+        s = primary_->UpdateRecord();
+      }
       break;
     default:
       break;

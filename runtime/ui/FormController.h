@@ -65,6 +65,8 @@ class FormController : public BrowseController {
   Flow Teardown() override;
   Flow OnEvent() override;
   Flow OnAccepted() override;
+  // OK with nothing changed, by the user or the form, writes nothing.
+  Flow CompleteRequest() override;
   Flow PerformRequest() override;
   void RecallHistory() override;
   void RefreshItems() override;
@@ -92,6 +94,7 @@ class FormController : public BrowseController {
   std::vector<DropList> dropLists_;
   RecordImage saved_;  // the buffers as the form opened, given back when it is cancelled
   int settling_ = 0;
+  bool untouched_ = false;  // at OK: nothing typed, the record as read
   bool primedByCaller_ = false;
 };
 

@@ -141,6 +141,20 @@ TEST_F(QuickViewTest, DetailListsHoldThePathsRecordsAndNothingForAPageWithout) {
   }
 }
 
+// OK on a page the user changed nothing in writes nothing: a blank "Use Now" stays blank.
+TEST_F(QuickViewTest, OkWithNothingChangedWritesNothing) {
+  addPage("a.com", "index.htm", "/site/index.htm");
+  rt::Window* browse = openBrowse();
+  ASSERT_TRUE(browse);
+  rt::Window* form = viewRow(browse, 1);
+  ASSERT_TRUE(form);
+  ASSERT_TRUE(driver.hitKey(Qt::Key_Return));
+  ASSERT_TRUE(driver.waitForClose("UpdateWebPages"));
+  const auto pages = readRecords<WebPagesRecord>(WebPagesDesc());
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].USENOW.str(), "");
+}
+
 // A list laid out again after its rows were shown would paint them twice.
 TEST_F(QuickViewTest, ADetailListPaintsItsRowsOnceAsItsTabFirstShows) {
   addPage("a.com", "index.htm", "/site/index.htm");
