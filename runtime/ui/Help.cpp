@@ -108,7 +108,10 @@ class HelpWindow : public QWidget {
       item->setHidden(!match);
       if (match && !first) first = item;
     }
-    topics_->setCurrentItem(first);
+    if (words.isEmpty())
+      follow(page_->source());
+    else
+      topics_->setCurrentItem(first);
   }
 
   QString textOf(QListWidgetItem* item) {

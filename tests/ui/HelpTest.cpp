@@ -162,9 +162,12 @@ TEST_F(HelpWindow, IndexFollowsThePageShown) {
   rt::showHelp({});
   EXPECT_EQ(currentTopic(), "");
   rt::showHelpSearch();
-  ASSERT_TRUE(driver.typeKeys("about"));
+  ASSERT_TRUE(driver.typeKeys("renewals"));
   ASSERT_TRUE(driver.hitKey(Qt::Key_Return));
-  EXPECT_EQ(currentTopic(), "About");
+  EXPECT_EQ(currentTopic(), "Reminders");
+  rt::showHelpSearch();
+  ASSERT_TRUE(driver.hitKey(Qt::Key_Backspace));  // the whole index again
+  EXPECT_EQ(currentTopic(), "Reminders");
 }
 
 // Every topic's name shows whole in the window's own size: wrapped, never cut at the side.
