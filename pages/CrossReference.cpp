@@ -195,7 +195,8 @@ class CrossReferenceWindow : public rt::TableBrowse {
       HandOverQuery(query_->filterText(), &member_.file->desc());
       UpdateItemValues();
       if (!*queryfilter)
-        rt::ShowMessageBox("No query string to print, Please run query First.");
+        rt::ShowMessageBox("No query string to print, Please run query First.",
+                           "Print Selected Records");
       else if (rt::TableProcedure listing = SystemTables().procedure(member_.listing))
         listing();
       return rt::Flow::Cycle;

@@ -215,7 +215,8 @@ void HtmlTagRules::lineRecord(std::string_view text, bool continuation, bool cut
   if (!continuation || lineNo_ == 0) ++lineNo_;
   bool inside = continuation;
   do {
-    const std::size_t n = std::min(text.size(), kRecordWidth);
+    // As a line file cuts: before a character that would not fit.
+    const std::size_t n = rt::utf8CutLength(text, kRecordWidth);
     const bool more = text.size() > n;
     record(text.substr(0, n), inside, more || cutAfter);
     text.remove_prefix(n);
@@ -237,7 +238,8 @@ std::size_t sequenceLength(char c) {
 
 }  // namespace
 
-// A value that begins or ends where a line file split a character loses the piece it holds.
+// A value that begins or ends where a record given split a character loses the piece it holds:
+// stored text stays whole characters. The line file and line() never split one.
 std::string_view HtmlTagRules::value(std::string_view v, std::size_t width) const {
   if (v.data() == record_.data())
     for (std::size_t k = 0; k < leadPiece_ && !v.empty() && continuationByte(v.front()); ++k)

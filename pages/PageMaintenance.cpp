@@ -105,7 +105,8 @@ void DeletePagesByDomain(const rt::Binding& pageCount) {
 void RebuildIndexes() {
   rt::ShowMessageBox(
       "This will rebuild indexes for the following files: |Web Pages|Meta Tags|Scripts|Images|"
-      "Links|Forms|Press OK To Start");
+      "Links|Forms|Press OK To Start",
+      "Rebuild Web Page Indexes");
   {
     pagereading::OneRunAtATime gate;
     const auto& d = PageDetailFiles();

@@ -116,9 +116,10 @@ bool LineFile::fill() {
 bool LineFile::next() {
   if (!isOpen()) return setError(ErrorCode::NotOpen, name_, name_ + ": file not open");
   if (!writeOut()) return false;
-  // Look no further than one record, its CR and LF: a long line never fills memory.
+  // Look no further than one record and three bytes: its CR and LF, or the rest of a character
+  // at its end. A long line never fills memory.
   std::size_t nl;
-  while ((nl = buf_.find('\n', pos_)) == std::string::npos && buf_.size() - pos_ < width_ + 2 &&
+  while ((nl = buf_.find('\n', pos_)) == std::string::npos && buf_.size() - pos_ < width_ + 3 &&
          fill()) {
   }
   if (pos_ >= buf_.size()) return setError(ErrorCode::RecordNotAvailable, name_, "end of file");
@@ -128,9 +129,8 @@ bool LineFile::next() {
   std::size_t advance;
   lastCut_ = n > width_;
   if (lastCut_) {
-    // Exactly the width, even inside a character: every later record boundary of the line
-    // depends on it. Whoever stores a value from the pieces makes it whole text.
-    n = width_;
+    // A character the width would split goes whole to the next record.
+    n = utf8CutLength(std::string_view(buf_.data() + pos_, n), width_);
     advance = n;
   } else {
     advance = (nl == std::string::npos ? buf_.size() : nl + 1) - pos_;

@@ -45,6 +45,11 @@ class HelpWindow : public QWidget {
     auto* label = new QLabel(QStringLiteral("&Search for:"));
     label->setBuddy(search_);
     topics_ = new QListWidget;
+    // Long topic names wrap within the list rather than run out of sight.
+    topics_->setWordWrap(true);
+    topics_->setTextElideMode(Qt::ElideNone);
+    topics_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    topics_->setResizeMode(QListView::Adjust);
     page_ = new QTextBrowser;
     page_->setOpenExternalLinks(true);
     auto* split = new QSplitter;
@@ -63,11 +68,16 @@ class HelpWindow : public QWidget {
             [this] { openTopic(topics_->currentItem()); });
     connect(topics_, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { openTopic(item); });
+    connect(page_, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) { follow(url); });
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
     resize(640, 480);
   }
 
   QTextBrowser* page() const { return page_; }
+  void showPage(const QUrl& url) {
+    page_->setSource(url);
+    follow(page_->source());  // the same page again changes no source
+  }
   QLineEdit* search() const { return search_; }
 
   void setContents(const QUrl& contents) {
@@ -99,7 +109,10 @@ class HelpWindow : public QWidget {
       item->setHidden(!match);
       if (match && !first) first = item;
     }
-    topics_->setCurrentItem(first);
+    if (words.isEmpty())
+      follow(page_->source());
+    else
+      topics_->setCurrentItem(first);
   }
 
   QString textOf(QListWidgetItem* item) {
@@ -111,6 +124,22 @@ class HelpWindow : public QWidget {
       item->setData(Qt::UserRole + 1, text);
     }
     return text.toString();
+  }
+
+  // The index marks the topic of the page shown, none for a page that is no topic.
+  void follow(const QUrl& url) {
+    const QUrl page = url.adjusted(QUrl::RemoveFragment);
+    for (int i = 0; i < topics_->count(); ++i) {
+      QListWidgetItem* item = topics_->item(i);
+      if (item->isHidden() ||
+          item->data(Qt::UserRole).toUrl().adjusted(QUrl::RemoveFragment) != page)
+        continue;
+      topics_->setCurrentItem(item);
+      topics_->scrollToItem(item);
+      return;
+    }
+    topics_->setCurrentItem(nullptr);
+    topics_->clearSelection();
   }
 
   void openTopic(QListWidgetItem* item) {
@@ -154,7 +183,7 @@ HelpWindow* openHelp(std::string_view procedure) {
     placeCentred(h.window);
   }
   if (!contents.isEmpty()) h.window->setContents(urlOf(contents));
-  h.window->page()->setSource(urlOf(page));
+  h.window->showPage(urlOf(page));
   bringUp(h.window);
   return h.window;
 }

@@ -42,6 +42,11 @@ bool Window::updateValue(int control) {
   c->refused = !c->binding.set(v);
   if (c->refused) refused_ = control;
   if (!c->refused && refusalTip_ && refusalTipFor_ == control) refusalTip_->hide();
+  // A number or date taken shows as stored, in its picture ("8" as "8.00"); text as typed. Not
+  // over keys typed into it since.
+  if (!c->refused && c->picture && c->picture->kind() != Picture::Kind::Text && !c->edited &&
+      c->desc.kind == ControlKind::Entry)
+    display(control);
   return !c->refused;
 }
 

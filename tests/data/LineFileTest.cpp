@@ -48,15 +48,15 @@ TEST_F(LineFileTest, LongLinesContinueAsFurtherRecords) {
   EXPECT_EQ(cut, (std::vector<bool>{true, true, false, false, false}));
 }
 
-TEST_F(LineFileTest, LongLinesAreSplitAtExactlyTheWidthEvenInsideACharacter) {
+TEST_F(LineFileTest, LongLinesAreSplitBeforeACharacterTheWidthWouldCut) {
   // 254 ASCII bytes then a two-byte character that straddles the 255-byte boundary.
   const std::string text = std::string(254, 'x') + "\xC3\xA9" + "tail";
   write("utf.htm", text + "\n");
   file.setName("utf.htm");
   const auto lines = readAll();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], std::string(254, 'x') + "\xC3");
-  EXPECT_EQ(lines[1], "\xA9tail");
+  EXPECT_EQ(lines[0], std::string(254, 'x'));
+  EXPECT_EQ(lines[1], "\xC3\xA9tail");
 }
 
 // Whatever a record holds, written and read again it is the same bytes (trailing blanks aside).

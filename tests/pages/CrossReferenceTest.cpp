@@ -259,7 +259,7 @@ TEST_F(CrossReferenceTest, PrintBeforeAnyQueryAsksForOneWhateverAnotherViewHande
   QMessageBox* box = driver.waitForMessageBox();
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(driver.messageText(box), "No query string to print, Please run query First.");
-  EXPECT_EQ(driver.messageCaption(box), "");
+  EXPECT_EQ(driver.messageCaption(box), "Print Selected Records");
   driver.answer(rt::button::Ok);
   EXPECT_EQ(std::string(queryfilter), "");
 }

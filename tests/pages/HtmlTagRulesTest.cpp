@@ -245,11 +245,11 @@ TEST(HtmlTagRulesLinePreparation, ValuesDropACharacterSplitByTheRecordBoundary) 
     for (const auto& [line, link] : r.links) links.push_back(link);
     EXPECT_EQ(links, c.links);
   }
-  // A long line pushed whole is split the same way.
+  // A long line pushed whole is split before the character, which stays whole.
   const Recorder whole = parse(head + "\xC3\xA9tail\" <a href=x>\n");
   ASSERT_EQ(whole.links.size(), 2u);
   EXPECT_EQ(whole.links[0].second, "abcde");
-  EXPECT_EQ(whole.links[1].second, "tail");
+  EXPECT_EQ(whole.links[1].second, "\xC3\xA9tail");
 }
 
 // A record is text as it stands: a CR left at its end by the line file is not a line end.

@@ -402,7 +402,7 @@ TEST_F(PageMaintenanceTest, RebuildIndexesRebuildsUnderOpenWindowsAndReportsWhat
   driver.start(&RebuildIndexes);
   QMessageBox* box = driver.waitForMessageBox();
   ASSERT_NE(box, nullptr);
-  EXPECT_EQ(driver.messageCaption(box), "");
+  EXPECT_EQ(driver.messageCaption(box), "Rebuild Web Page Indexes");
   EXPECT_EQ(driver.messageText(box),
             "This will rebuild indexes for the following files: |Web Pages|Meta Tags|Scripts|"
             "Images|Links|Forms|Press OK To Start");

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -758,4 +759,59 @@ TEST_F(ParseHtmlFileTest, LinesAreCopiedClippedWithNulBytesAndCarriageReturns) {
   const auto images = recordsOf(kViews[3], WPI, kPath);
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(images[0].WEBPAGEIMG.str(), "after-nul.jpg");
+}
+
+// A line longer than a record goes on in the next slot; a character at the record boundary, or
+// at the slot's 200-byte cut, is never split: the slots hold the page's own bytes.
+TEST_F(ParseHtmlFileTest, BlockSlotsHoldTheLineByteForByteAroundCuts) {
+  struct Case {
+    std::string ch;
+    std::size_t lead;  // bytes before the character
+  };
+  std::vector<Case> cases;
+  for (const std::string ch : {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x8C\x8A"})
+    for (std::size_t around : {std::size_t{200}, std::size_t{255}})
+      for (std::size_t lead = around - 4; lead <= around; ++lead) cases.push_back({ch, lead});
+  // Where a cut at width falls: before the character when it would split it.
+  const auto cutAt = [](const Case& c, std::size_t width) {
+    return c.lead < width && c.lead + c.ch.size() > width ? c.lead : width;
+  };
+  std::vector<std::string> page;
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    for (const char* tag : {"script", "form"}) {
+      page.push_back("<" + std::string(tag) + " id=" + std::to_string(i) + ">");
+      page.push_back(std::string(cases[i].lead, 'x') + cases[i].ch + "yy");
+      page.push_back("</" + std::string(tag) + ">");
+    }
+  writePage("index.htm", page);
+  run();
+
+  std::map<std::string, std::vector<std::string>> stored;  // by first slot
+  const auto keep = [&](auto& records, auto slot) {
+    for (auto& r : records) {
+      std::vector<std::string> texts;
+      for (int n = 1; n <= 4; ++n) texts.push_back((r.*slot)(n).str());
+      stored[texts[0]] = texts;
+    }
+  };
+  auto scripts = recordsOf(kViews[1], WPS, kPath);
+  auto forms = recordsOf(kViews[2], WPF, kPath);
+  keep(scripts, &WPScriptsRecord::ScriptLine);
+  keep(forms, &WPFormRecord::FormLine);
+  ASSERT_EQ(stored.size(), page.size() / 3);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string line = page[3 * 2 * i + 1];
+    const std::size_t first = line.size() > 255 ? cutAt(c, 255) : line.size();
+    const std::string rest = line.substr(first);
+    for (const char* tag : {"script", "form"}) {
+      SCOPED_TRACE(std::string(tag) + ", " + std::to_string(c.lead) + " bytes before a " +
+                   std::to_string(c.ch.size()) + "-byte character");
+      const std::string open = "<" + std::string(tag) + " id=" + std::to_string(i) + ">";
+      const std::vector<std::string> want = {open, line.substr(0, std::min(first, cutAt(c, 200))),
+                                             rest.empty() ? "</" + std::string(tag) + ">" : rest,
+                                             rest.empty() ? "" : "</" + std::string(tag) + ">"};
+      EXPECT_EQ(stored[open], want);
+    }
+  }
 }

@@ -233,6 +233,33 @@ TEST_F(Controls, InputThePictureCannotTakeIsRejected) {
   EXPECT_EQ(seen().cost.hundredths, 1200);
 }
 
+// Leaving a field shows what it stored, in its picture; a refused text stays to be mended.
+TEST_F(Controls, LeavingAFieldShowsItsValueInItsPicture) {
+  rt::Window* w = openForm();
+  ASSERT_NE(w, nullptr);
+  const struct {
+    int control;
+    const char* typed;
+    const char* shown;
+  } cases[] = {{13, "8", "8.00"},
+               {13, "2000.5", "2,000.50"},
+               {24, "1/5/27", "01/05/2027"},
+               {24, "13/45/27", "13/45/27"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    for (int i = 0; i < 20 && driver.focusedControl() != c.control; ++i)
+      ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
+    ASSERT_EQ(driver.focusedControl(), c.control);
+    ASSERT_TRUE(driver.hitKey(Qt::Key_A, Qt::ControlModifier));
+    ASSERT_TRUE(driver.typeKeys(c.typed));
+    ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
+    driver.pump();
+    EXPECT_EQ(w->text(c.control), c.shown);
+  }
+  EXPECT_EQ(form->rejected, 1);
+  EXPECT_EQ(seen().cost.hundredths, 200050);
+}
+
 TEST_F(Controls, BytesThatAreNotUtf8ShowAsWindows1252AndAnUnchangedFieldKeepsThem) {
   const std::string legacy = "Caf\xE9 \x93q\x94 \x80";
   rec.name = legacy;

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QWindow>
@@ -25,7 +27,9 @@ class HelpWindow : public UiTest {
     ASSERT_TRUE(dir.isValid());
     write("index.html",
           "<h1>Contents</h1><ul><li><a href=\"about.html\">About</a></li>"
-          "<li><a href=\"notice.html\">Reminders</a></li></ul>");
+          "<li><a href=\"notice.html\">Reminders</a></li>"
+          "<li><a href=\"setup.html\">Set Up the integrated program functions of the "
+          "launcher</a></li></ul>");
     write("notice.html", "<h1>Renewals due</h1>");
     write("about.html", "<h1>The program's version</h1>");
     rt::setHelpBook([this](std::string_view proc) {
@@ -60,6 +64,12 @@ class HelpWindow : public UiTest {
       w.Run();
     });
     return driver.waitForWindow(procedure);
+  }
+  // The index's topic marked as current, "" when none.
+  static std::string currentTopic() {
+    auto* topics = rt::helpWindow() ? rt::helpWindow()->findChild<QListWidget*>() : nullptr;
+    QListWidgetItem* item = topics ? topics->currentItem() : nullptr;
+    return item && item->isSelected() ? item->text().toStdString() : std::string();
   }
   QTemporaryDir dir;
 };
@@ -141,6 +151,48 @@ TEST_F(HelpWindow, SearchTakesTheKeysAndOpensTheTopicFound) {
   ASSERT_TRUE(driver.typeKeys("nowhere"));
   ASSERT_TRUE(driver.hitKey(Qt::Key_Return));
   EXPECT_EQ(shown(), before);  // nothing found, nothing opened
+}
+
+// The index marks the topic of the page shown, however it came to be shown.
+TEST_F(HelpWindow, IndexFollowsThePageShown) {
+  rt::Window* w = open("notice");
+  ASSERT_NE(w, nullptr);
+  driver.pressKey(w, 10, rt::key::F1);
+  EXPECT_EQ(currentTopic(), "Reminders");
+  rt::showHelp("about");  // the window open already
+  EXPECT_EQ(currentTopic(), "About");
+  rt::helpBrowser()->setSource(QUrl::fromLocalFile(dir.filePath("notice.html")));  // a link
+  EXPECT_EQ(currentTopic(), "Reminders");
+  rt::showHelp({});
+  EXPECT_EQ(currentTopic(), "");
+  rt::showHelpSearch();
+  ASSERT_TRUE(driver.typeKeys("renewals"));
+  ASSERT_TRUE(driver.hitKey(Qt::Key_Return));
+  EXPECT_EQ(currentTopic(), "Reminders");
+  rt::showHelpSearch();
+  ASSERT_TRUE(driver.hitKey(Qt::Key_Backspace));  // the whole index again
+  EXPECT_EQ(currentTopic(), "Reminders");
+}
+
+// Every topic's name shows whole in the window's own size: wrapped, never cut at the side.
+TEST_F(HelpWindow, IndexShowsTopicNamesWhole) {
+  rt::showHelp({});
+  ASSERT_NE(rt::helpWindow(), nullptr);
+  auto* topics = rt::helpWindow()->findChild<QListWidget*>();
+  ASSERT_NE(topics, nullptr);
+  driver.pump();
+  const int margin =
+      topics->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, topics) + 1;
+  for (int i = 0; i < topics->count(); ++i) {
+    QListWidgetItem* item = topics->item(i);
+    SCOPED_TRACE(item->text().toStdString());
+    const QRect at = topics->visualItemRect(item);
+    EXPECT_LE(at.right(), topics->viewport()->width());
+    const QRect text = topics->fontMetrics().boundingRect(
+        QRect(0, 0, at.width() - 2 * margin, 10000), Qt::TextWordWrap, item->text());
+    EXPECT_LE(text.width(), at.width() - 2 * margin);
+    EXPECT_LE(text.height(), at.height());
+  }
 }
 
 TEST_F(HelpWindow, EditActionsWorkOnTheFocusedEntry) {
