@@ -327,6 +327,14 @@ int alignOf(ReportAlign a) {
   }
 }
 
+// One line kept inside its box: what does not fit is cut after a whole letter, with "...", so
+// that no column runs into the next or off the page and the reader sees the cut.
+void drawOneLine(QPainter& p, const QRectF& box, int align, std::string_view text) {
+  const QString shown =
+      QFontMetricsF(p.font()).elidedText(qtText(text), Qt::ElideRight, box.width());
+  p.drawText(box, align | Qt::TextSingleLine, shown);
+}
+
 void Document::paint(QPainter& p, const DrawnControl& d, const Control& c) const {
   const ReportControl& rc = *c.desc;
   const QRectF box(d.x, d.y, d.width, d.height);
@@ -372,8 +380,8 @@ void Document::paint(QPainter& p, const DrawnControl& d, const Control& c) const
       if (d.text.size() > 4) {
         p.setFont(c.font);
         p.setPen(c.color);
-        p.drawText(box.adjusted(side + 40, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   qtText(std::string_view(d.text).substr(4)));
+        drawOneLine(p, box.adjusted(side + 40, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                    std::string_view(d.text).substr(4));
       }
       return;
     }
@@ -383,10 +391,10 @@ void Document::paint(QPainter& p, const DrawnControl& d, const Control& c) const
   if (d.text.empty()) return;
   p.setFont(c.font);
   p.setPen(c.color);
-  const int flags = rc.kind == ReportControlKind::Memo
-                        ? Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap
-                        : alignOf(rc.align) | Qt::AlignTop | Qt::TextSingleLine;
-  p.drawText(box, flags, qtText(d.text));
+  if (rc.kind == ReportControlKind::Memo)
+    p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, qtText(d.text));
+  else
+    drawOneLine(p, box, alignOf(rc.align) | Qt::AlignTop, d.text);
 }
 
 void Document::drawPage(int page, QPainter& p) const {

@@ -261,6 +261,35 @@ TEST_F(ReportTest, PdfHoldsEveryPagesTextsAndAMissingPictureAsAFramedName) {
   EXPECT_NE(second.find("Page 2"), std::string::npos);
 }
 
+TEST_F(ReportTest, TextWiderThanItsBoxIsCutThereWithAnEllipsis) {
+  ASSERT_TRUE(data.add("abcdefghij-klmnopqrst-uvwxyz-0123456789"));
+  rt::ReportTable t = table({300});
+  t.bands[1].controls = {
+      {.kind = C::String, .width = 800, .height = 180, .field = "THI:NAME", .picture = "@s40"},
+      {.kind = C::Text,
+       .x = 1000,
+       .width = 800,
+       .height = 180,
+       .text = "a heading far too wide for its column",
+       .align = rt::ReportAlign::Right},
+      {.kind = C::Check,
+       .x = 2000,
+       .width = 800,
+       .height = 180,
+       .text = "a caption far too wide for its box",
+       .field = "THI:FLAG"}};
+  const std::string pdf = scratch.filePath("cut.pdf").toStdString();
+  ASSERT_TRUE(rt::ReadReport(t)->writePdf(pdf));
+  const std::string text = pdfText(pdf);
+  for (auto [start, end] : {std::pair{"abcdefghij", "0123456789"},
+                            {"a heading", "its column"},
+                            {"a caption", "its box"}}) {
+    EXPECT_NE(text.find(start), std::string::npos) << start;
+    EXPECT_EQ(text.find(end), std::string::npos) << end;
+  }
+  EXPECT_EQ(countOf(text, "\u2026"), 3) << text;
+}
+
 TEST_F(ReportTest, PicturesFillTheirBoxAndAMissingOneLeavesItsFrame) {
   data.fill(1);
   QImage red(20, 20, QImage::Format_RGB32);
