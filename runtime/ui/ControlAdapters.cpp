@@ -568,9 +568,11 @@ class ImageAdapter : public ControlAdapter {
       l->clear();
       return;
     }
-    QSize box(c.desc.width, c.desc.height);
+    const QSize box(c.desc.width, c.desc.height);
     QPixmap pm = QPixmap::fromImage(img);
-    if (box.width() > 0 && box.height() > 0)
+    // A small picture keeps its own size: stretched, it would only show its pixels.
+    if (box.width() > 0 && box.height() > 0 &&
+        (pm.width() > box.width() || pm.height() > box.height()))
       pm = pm.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     l->setPixmap(pm);
   }

@@ -6,6 +6,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -138,7 +139,8 @@ class Document final : public ReportDocument {
   int pageCount() const override { return static_cast<int>(pageStarts_.size()); }
   std::vector<DrawnControl> layoutPage(int page) const override;
   void drawPage(int page, QPainter& painter) const override;
-  bool writePdf(const std::string& path, const std::vector<int>& pages) const override;
+  bool writePdf(const std::string& path, const std::vector<int>& pages, std::string* why,
+                const PdfStep& step) const override;
 
   bool read(const std::function<bool(int)>& step);
 
@@ -325,6 +327,14 @@ int alignOf(ReportAlign a) {
   }
 }
 
+// One line kept inside its box: what does not fit is cut after a whole letter, with "...", so
+// that no column runs into the next or off the page and the reader sees the cut.
+void drawOneLine(QPainter& p, const QRectF& box, int align, std::string_view text) {
+  const QString shown =
+      QFontMetricsF(p.font()).elidedText(qtText(text), Qt::ElideRight, box.width());
+  p.drawText(box, align | Qt::TextSingleLine, shown);
+}
+
 void Document::paint(QPainter& p, const DrawnControl& d, const Control& c) const {
   const ReportControl& rc = *c.desc;
   const QRectF box(d.x, d.y, d.width, d.height);
@@ -370,8 +380,8 @@ void Document::paint(QPainter& p, const DrawnControl& d, const Control& c) const
       if (d.text.size() > 4) {
         p.setFont(c.font);
         p.setPen(c.color);
-        p.drawText(box.adjusted(side + 40, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   qtText(std::string_view(d.text).substr(4)));
+        drawOneLine(p, box.adjusted(side + 40, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                    std::string_view(d.text).substr(4));
       }
       return;
     }
@@ -381,10 +391,10 @@ void Document::paint(QPainter& p, const DrawnControl& d, const Control& c) const
   if (d.text.empty()) return;
   p.setFont(c.font);
   p.setPen(c.color);
-  const int flags = rc.kind == ReportControlKind::Memo
-                        ? Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap
-                        : alignOf(rc.align) | Qt::AlignTop | Qt::TextSingleLine;
-  p.drawText(box, flags, qtText(d.text));
+  if (rc.kind == ReportControlKind::Memo)
+    p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, qtText(d.text));
+  else
+    drawOneLine(p, box, alignOf(rc.align) | Qt::AlignTop, d.text);
 }
 
 void Document::drawPage(int page, QPainter& p) const {
@@ -397,27 +407,43 @@ void Document::drawPage(int page, QPainter& p) const {
   p.restore();
 }
 
-bool Document::writePdf(const std::string& path, const std::vector<int>& pages) const {
-  QPdfWriter pdf(qtText(path));
-  pdf.setTitle(qtText(table_.title));
-  pdf.setResolution(1200);
-  const ReportPage& pg = table_.page;
-  pdf.setPageSize(QPageSize(QSizeF(pg.width / 1000.0, pg.height / 1000.0), QPageSize::Inch));
-  pdf.setPageOrientation(pg.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-  pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-  QPainter p;
-  if (!p.begin(&pdf)) return false;
-  bool first = true;
-  auto one = [&](int n) {
-    if (!first) pdf.newPage();
-    first = false;
-    drawPage(n, p);
+bool Document::writePdf(const std::string& path, const std::vector<int>& pages, std::string* why,
+                        const PdfStep& step) const {
+  // Written under a temporary name beside it and renamed when whole, so a reader never
+  // finds half a PDF under the name, and a failed write leaves nothing.
+  QSaveFile out(qtText(path));
+  auto fail = [&](const QString& cause) {
+    out.cancelWriting();
+    if (why) *why = cause.toStdString();
+    return false;
   };
-  if (pages.empty())
-    for (int n = 1; n <= pageCount(); ++n) one(n);
-  else
-    for (int n : pages) one(n);
-  return p.end();
+  if (!out.open(QIODevice::WriteOnly)) return fail(out.errorString());
+  {
+    QPdfWriter pdf(&out);
+    pdf.setTitle(qtText(table_.title));
+    pdf.setResolution(1200);
+    const ReportPage& pg = table_.page;
+    pdf.setPageSize(QPageSize(QSizeF(pg.width / 1000.0, pg.height / 1000.0), QPageSize::Inch));
+    pdf.setPageOrientation(pg.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter p;
+    if (!p.begin(&pdf)) return fail(out.errorString());
+    std::vector<int> all;
+    if (pages.empty())
+      for (int n = 1; n <= pageCount(); ++n) all.push_back(n);
+    const std::vector<int>& chosen = pages.empty() ? all : pages;
+    const int total = static_cast<int>(chosen.size());
+    for (int i = 0; i < total; ++i) {
+      if (i > 0) pdf.newPage();
+      drawPage(chosen[static_cast<std::size_t>(i)], p);
+      // A full disk shows at once, not after the rest has been drawn for nothing.
+      if (out.error() != QFileDevice::NoError) break;
+      if (step) step(i + 1, total);
+    }
+    p.end();
+  }
+  if (!out.commit()) return fail(out.errorString());
+  return true;
 }
 
 }  // namespace

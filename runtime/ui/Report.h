@@ -6,6 +6,7 @@
 // (checkReport does the same without running it); a misspelt name throws std::logic_error.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -141,8 +142,12 @@ class ReportDocument {
   // The records of each page are read again from the view when it is drawn.
   virtual std::vector<DrawnControl> layoutPage(int page) const = 0;  // page from 1
   virtual void drawPage(int page, QPainter& painter) const = 0;      // painter on the paper
-  // Writes the pages (all when empty; numbers from 1) as a PDF; false when it cannot.
-  virtual bool writePdf(const std::string& path, const std::vector<int>& pages = {}) const = 0;
+  // Writes the pages (all when empty; numbers from 1) as a PDF. The file appears under its
+  // name only when whole; false when it cannot be written, with the cause in *why, and then
+  // nothing of it is left. step hears each page written (how many of how many).
+  using PdfStep = std::function<void(int written, int total)>;
+  virtual bool writePdf(const std::string& path, const std::vector<int>& pages = {},
+                        std::string* why = nullptr, const PdfStep& step = {}) const = 0;
 
  protected:
   ReportDocument() = default;

@@ -13,6 +13,8 @@
 #include <map>
 
 #include "runtime/data/FileRelations.h"
+#include "runtime/proc/Threads.h"
+#include "runtime/ui/BusyWindow.h"
 #include "runtime/ui/FormCall.h"
 #include "runtime/ui/MessageBox.h"
 #include "runtime/ui/Printing.h"
@@ -121,6 +123,7 @@ WindowDesc previewDesc(const ReportTable& t) {
   d.icon = t.context->icon;
   d.width = 900;
   d.height = 980;
+  d.statusBar = true;  // how far a PDF being saved is
   d.add(ControlKind::Button, kFirst, "&First");
   d.add(ControlKind::Button, kPrevious, "P&revious");
   d.add(ControlKind::Button, kNext, "&Next");
@@ -278,8 +281,21 @@ class ReportPreviewer : public WindowController {
     r.save = true;
     const auto files = FileDialog(r);
     if (files.empty()) return;
-    if (!doc_.writePdf(files.front(), pages))
-      ShowMessageBox("The file " + files.front() + " could not be written.", "Save as PDF");
+    std::string why;
+    bool written;
+    {
+      // A long write shows itself, page by page, and lets the other windows go on.
+      BusyWindow busy(*window());
+      QWidget* top = window()->topLevel();
+      top->setCursor(Qt::WaitCursor);
+      written = doc_.writePdf(files.front(), pages, &why, [&](int done, int total) {
+        busy.progress("Writing page " + std::to_string(done) + " of " + std::to_string(total));
+        yieldToOthers();
+      });
+      top->unsetCursor();
+    }
+    if (!written)
+      ShowMessageBox("The file " + files.front() + " could not be written:|" + why, "Save as PDF");
   }
 
   const ReportDocument& doc_;

@@ -368,23 +368,27 @@ namespace uitest {
 namespace {
 
 TEST_F(Frame, ButtonsAndImagesShowTheirPictures) {
-  const QString pic = dir.filePath("pic.jpg");
-  ASSERT_TRUE(writeJpeg(pic, 30, 20));
-  driver.start([pic] {
+  const QString small = dir.filePath("small.jpg"), large = dir.filePath("large.jpg");
+  ASSERT_TRUE(writeJpeg(small, 30, 20));
+  ASSERT_TRUE(writeJpeg(large, 120, 90));
+  driver.start([small, large] {
     rt::WindowDesc d = simpleWindow("Pictures");
-    d.add(rt::ControlKind::Button, 7, "Go").icon = pic.toStdString();
-    rt::ControlDesc& img = d.add(rt::ControlKind::Image, 8);
-    img.icon = pic.toStdString();
-    img.width = 60;
-    img.height = 60;
+    d.add(rt::ControlKind::Button, 7, "Go").icon = small.toStdString();
+    for (auto [number, pic] : {std::pair{8, small}, {9, large}}) {
+      rt::ControlDesc& img = d.add(rt::ControlKind::Image, number);
+      img.icon = pic.toStdString();
+      img.width = 60;
+      img.height = 60;
+    }
     Recorder w(d, "Pictures");
     w.Run();
   });
   rt::Window* w = driver.waitForWindow("Pictures");
   ASSERT_NE(w, nullptr);
   EXPECT_FALSE(static_cast<QPushButton*>(w->control(7))->icon().isNull());
-  // Scaled into its box, keeping its proportions.
-  EXPECT_EQ(static_cast<QLabel*>(w->control(8))->pixmap().size(), QSize(60, 40));
+  // A picture smaller than its box keeps its size; a larger one shrinks to fit, in proportion.
+  EXPECT_EQ(static_cast<QLabel*>(w->control(8))->pixmap().size(), QSize(30, 20));
+  EXPECT_EQ(static_cast<QLabel*>(w->control(9))->pixmap().size(), QSize(60, 45));
 }
 
 }  // namespace

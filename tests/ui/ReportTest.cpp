@@ -1,10 +1,16 @@
 // The report engine: bands laid out on pages, the pages' texts, the PDF, the preview and its
 // pages to print, Cancel on the progress window, and the batch process.
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTimer>
+#include <csignal>
+
+#include <sys/resource.h>
 
 #include "ThingTables.h"
 #include "UiFixture.h"
@@ -30,6 +36,27 @@ int countOf(const std::string& text, const std::string& what) {
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
 }
+
+// Files stop growing at a size while this lives, as on a full disk.
+class DiskFullAfter {
+ public:
+  explicit DiskFullAfter(rlim_t bytes) : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &was_);
+    rlimit limit = was_;
+    limit.rlim_cur = std::min(bytes, was_.rlim_max);
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~DiskFullAfter() {
+    setrlimit(RLIMIT_FSIZE, &was_);
+    std::signal(SIGXFSZ, signal_);
+  }
+  DiskFullAfter(const DiskFullAfter&) = delete;
+  DiskFullAfter& operator=(const DiskFullAfter&) = delete;
+
+ private:
+  void (*signal_)(int);
+  rlimit was_{};
+};
 
 class ReportTest : public uitest::UiTest {
  protected:
@@ -234,6 +261,35 @@ TEST_F(ReportTest, PdfHoldsEveryPagesTextsAndAMissingPictureAsAFramedName) {
   EXPECT_NE(second.find("Page 2"), std::string::npos);
 }
 
+TEST_F(ReportTest, TextWiderThanItsBoxIsCutThereWithAnEllipsis) {
+  ASSERT_TRUE(data.add("abcdefghij-klmnopqrst-uvwxyz-0123456789"));
+  rt::ReportTable t = table({300});
+  t.bands[1].controls = {
+      {.kind = C::String, .width = 800, .height = 180, .field = "THI:NAME", .picture = "@s40"},
+      {.kind = C::Text,
+       .x = 1000,
+       .width = 800,
+       .height = 180,
+       .text = "a heading far too wide for its column",
+       .align = rt::ReportAlign::Right},
+      {.kind = C::Check,
+       .x = 2000,
+       .width = 800,
+       .height = 180,
+       .text = "a caption far too wide for its box",
+       .field = "THI:FLAG"}};
+  const std::string pdf = scratch.filePath("cut.pdf").toStdString();
+  ASSERT_TRUE(rt::ReadReport(t)->writePdf(pdf));
+  const std::string text = pdfText(pdf);
+  for (auto [start, end] : {std::pair{"abcdefghij", "0123456789"},
+                            {"a heading", "its column"},
+                            {"a caption", "its box"}}) {
+    EXPECT_NE(text.find(start), std::string::npos) << start;
+    EXPECT_EQ(text.find(end), std::string::npos) << end;
+  }
+  EXPECT_EQ(countOf(text, "\u2026"), 3) << text;
+}
+
 TEST_F(ReportTest, PicturesFillTheirBoxAndAMissingOneLeavesItsFrame) {
   data.fill(1);
   QImage red(20, 20, QImage::Format_RGB32);
@@ -320,6 +376,101 @@ TEST_F(ReportTest, PreviewShowsThePagesAndSavesTheChosenOnesAsPdf) {
   EXPECT_EQ(response, rt::RequestCompleted);
   EXPECT_NE(rt::iniGet("PrintPreview", "Width", ""), "");
   EXPECT_NE(rt::iniGet("PrintThings", "Width", ""), "");
+}
+
+TEST_F(ReportTest, SavingAPdfShowsItIsBusyAndItsNameAppearsOnlyWhenWhole) {
+  data.fill(600);  // 200 pages
+  const rt::ReportTable t = table({300});
+  driver.start([&] { rt::RunReport(t); }, 50000, "PrintThings");
+  rt::Window* w = driver.waitForWindow("Print Preview - Things");
+  ASSERT_TRUE(w);
+  driver.activate(w);
+  QWidget* top = w->topLevel();
+  ASSERT_TRUE(QDir(scratch.path()).mkdir("out"));
+  const QString out = scratch.filePath("out");
+  const std::string pdf = (out + "/all.pdf").toStdString();
+  int busyLooks = 0;
+  bool nameTooEarly = false;
+  std::string progress;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (top->cursor().shape() != Qt::WaitCursor) return;
+    ++busyLooks;
+    nameTooEarly = nameTooEarly || QFile::exists(QString::fromStdString(pdf));
+    if (auto* bar = top->findChild<QStatusBar*>("status"))
+      progress = bar->currentMessage().toStdString();
+  });
+  watch.start(0);
+  ASSERT_TRUE(driver.hitKey(Qt::Key_D, Qt::AltModifier));  // Save as PDF
+  ASSERT_TRUE(driver.waitForFileDialog());
+  ASSERT_TRUE(driver.chooseFiles({pdf}));
+  ASSERT_TRUE(driver.waitUntil(
+      [&] {
+        return QFile::exists(QString::fromStdString(pdf)) &&
+               top->cursor().shape() != Qt::WaitCursor;
+      },
+      20000));
+  watch.stop();
+  EXPECT_GT(busyLooks, 0);
+  EXPECT_FALSE(nameTooEarly);
+  EXPECT_NE(progress.find(" of 200"), std::string::npos) << progress;
+  EXPECT_NE(pdfText(pdf).find(Things::numbered(600)), std::string::npos);
+  EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"all.pdf"});
+
+  // One that cannot be written is told with its cause, and leaves nothing.
+  ASSERT_TRUE(driver.hitKey(Qt::Key_D, Qt::AltModifier));
+  ASSERT_TRUE(driver.waitForFileDialog());
+  QMessageBox* box = nullptr;
+  {
+    const DiskFullAfter full(20000);
+    ASSERT_TRUE(driver.chooseFiles({(out + "/full.pdf").toStdString()}));
+    box = driver.waitForMessageBox(20000);
+  }
+  ASSERT_TRUE(box);
+  EXPECT_NE(driver.messageText(box).find("File too large"), std::string::npos)
+      << driver.messageText(box);
+  EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"all.pdf"});
+  ASSERT_TRUE(driver.answer(rt::button::Ok));
+  ASSERT_TRUE(driver.hitKey(Qt::Key_C, Qt::AltModifier));  // Close
+  driver.waitForThreadsToEnd();
+}
+
+TEST_F(ReportTest, PdfThatCannotBeWrittenTellsWhyAndLeavesTheOldFileAlone) {
+  data.fill(600);
+  const rt::ReportTable t = table({300});
+  auto doc = rt::ReadReport(t);
+  ASSERT_TRUE(QDir(scratch.path()).mkdir("out"));
+  const QString out = scratch.filePath("out");
+  const std::string pdf = (out + "/kept.pdf").toStdString();
+  QFile old(QString::fromStdString(pdf));
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("the PDF of yesterday");
+  old.close();
+  const struct {
+    const char* what;
+    std::string path;
+    rlim_t diskFullAfter;
+    const char* cause;
+  } cases[] = {
+      {"a directory that is not there", (out + "/gone/x.pdf").toStdString(), RLIM_INFINITY,
+       "No such file or directory"},
+      {"a full disk", pdf, 20000, "too large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    bool written;
+    {
+      const DiskFullAfter full(c.diskFullAfter);
+      written = doc->writePdf(c.path, {}, &why);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_NE(why.find(c.cause), std::string::npos) << why;
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.pdf"});
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "the PDF of yesterday");
+    old.close();
+  }
 }
 
 TEST_F(ReportTest, CancelOnTheProgressWindowStopsTheReadingWithNoPreview) {
