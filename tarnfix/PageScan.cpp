@@ -9,6 +9,11 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "runtime/data/SqlCore.h"
+#include "runtime/text/Dates.h"
 
 namespace tarnfix {
 namespace {
@@ -117,6 +122,74 @@ bool parseNode(const Bytes& page, std::uint32_t number, std::uint32_t usable, No
   return true;
 }
 
+// The values of a record in SQLite's format; false when it is damaged or holds a kind of
+// value (NULL, blob) that no record or key of ours stores.
+bool parseRecord(const std::string& payload, std::vector<rt::SqlValue>& values, std::string& why) {
+  const auto* p = reinterpret_cast<const unsigned char*>(payload.data());
+  const unsigned char* end = p + payload.size();
+  std::uint64_t headerSize = 0;
+  int used = varint(p, end, headerSize);
+  if (!used || headerSize > payload.size()) return (why = "its record header is damaged", false);
+  std::vector<std::uint64_t> types;
+  for (const unsigned char* h = p + used; h < p + headerSize; h += used) {
+    std::uint64_t t = 0;
+    used = varint(h, p + headerSize, t);
+    if (!used) return (why = "its record header is damaged", false);
+    types.push_back(t);
+  }
+  static constexpr int kIntBytes[] = {0, 1, 2, 3, 4, 6, 8};
+  const unsigned char* v = p + headerSize;
+  values.clear();
+  for (const std::uint64_t t : types) {
+    const std::uint64_t left = static_cast<std::uint64_t>(end - v);
+    if (t >= 13 && t % 2 == 1 && (t - 13) / 2 <= left) {
+      values.emplace_back(std::string(reinterpret_cast<const char*>(v), (t - 13) / 2));
+      v += (t - 13) / 2;
+    } else if (t == 7 && left >= 8) {
+      std::uint64_t bits = 0;
+      for (int i = 0; i < 8; ++i) bits = (bits << 8) | v[i];
+      double d = 0;
+      std::memcpy(&d, &bits, sizeof d);
+      values.emplace_back(d);
+      v += 8;
+    } else if (t == 8 || t == 9) {
+      values.emplace_back(std::int64_t{t == 9});
+    } else if (t >= 1 && t <= 6 && left >= static_cast<std::uint64_t>(kIntBytes[t])) {
+      std::uint64_t bits = v[0] & 0x80 ? ~std::uint64_t{0} : 0;
+      for (int b = 0; b < kIntBytes[t]; ++b) bits = (bits << 8) | v[b];
+      values.emplace_back(static_cast<std::int64_t>(bits));
+      v += kIntBytes[t];
+    } else {
+      return (why = "it does not fit the record layout", false);
+    }
+  }
+  if (v != end) return (why = "it does not fit the record layout", false);
+  return true;
+}
+
+// SQLite's order of the values an index holds: numbers before text, text byte by byte.
+int compareValues(const rt::SqlValue& a, const rt::SqlValue& b) {
+  const auto* at = std::get_if<std::string>(&a);
+  const auto* bt = std::get_if<std::string>(&b);
+  if (at || bt) {
+    if (!at || !bt) return at ? 1 : -1;
+    const int c = at->compare(*bt);
+    return (c > 0) - (c < 0);
+  }
+  const auto* ai = std::get_if<std::int64_t>(&a);
+  const auto* bi = std::get_if<std::int64_t>(&b);
+  if (ai && bi) return (*ai > *bi) - (*ai < *bi);
+  const double ad = ai ? static_cast<double>(*ai) : std::get<double>(a);
+  const double bd = bi ? static_cast<double>(*bi) : std::get<double>(b);
+  return (ad > bd) - (ad < bd);
+}
+
+int compareEntries(const std::vector<rt::SqlValue>& a, const std::vector<rt::SqlValue>& b) {
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (const int c = compareValues(a[i], b[i])) return c;
+  return (a.size() > b.size()) - (a.size() < b.size());
+}
+
 class Scanner {
  public:
   Scanner(const rt::FileDesc& desc, const Pages& pages, PageScan& out)
@@ -163,30 +236,97 @@ class Scanner {
     for (std::uint64_t p = 2; p <= pages_.count(); p += step) kind_[p] = Reserved;
   }
 
-  // Marks a whole tree: its pages, and the overflow chains of its cells. A page of it that
-  // cannot be parsed still belongs to it.
-  void markTree(std::uint32_t root, Kind kind) {
+  // Marks a whole tree, in its order: its pages, and the overflow chains of its cells. A page
+  // of it that cannot be parsed still belongs to it. The index of `key` (not -1) is kept when
+  // it reads whole and in order.
+  void markTree(std::uint32_t root, Kind kind, int key) {
+    struct Frame {
+      Bytes page;
+      Node node;
+      std::size_t next = 0;
+      bool below = false;  // the child before the next cell has been walked
+    };
+    std::vector<Frame> stack;
+    bool whole = true;
+    Index index;
+    std::vector<rt::SqlValue> last;
+    const std::size_t width = key < 0 ? 0 : desc_.keys[key].components.size() + 1;
+    auto enter = [&](std::uint32_t n) {
+      if ((n != 1 && !valid(n)) || kind_[n] != Unknown) return void(whole = false);
+      kind_[n] = kind;
+      Frame f;
+      if (!pages_.read(n, f.page) || !parseNode(f.page, n, pages_.usable(), f.node))
+        return void(whole = false);
+      stack.push_back(std::move(f));
+    };
+    enter(root);
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      const bool interior = f.node.type == IndexInterior || f.node.type == TableInterior;
+      if (f.next == f.node.cells.size()) {
+        const std::uint32_t right = interior ? f.node.rightChild : 0;
+        stack.pop_back();
+        if (right) enter(right);
+        continue;
+      }
+      const std::uint32_t off = f.node.cells[f.next];
+      if (off + 4 > pages_.usable()) {
+        whole = false;
+        ++f.next;
+        continue;
+      }
+      if (interior && !f.below) {
+        f.below = true;
+        enter(be32(&f.page[off]));
+        continue;
+      }
+      f.below = false;
+      ++f.next;
+      if (f.node.type == TableInterior) continue;  // a key and a child only
+      std::string payload;
+      std::vector<std::uint32_t> chain;
+      std::int64_t rowid = 0;
+      std::string why;
+      if (!readCell(f.page, interior ? off + 4 : off, f.node.type, rowid, payload, chain, why)) {
+        whole = false;
+        continue;
+      }
+      for (std::uint32_t c : chain) kind_[c] = Overflow;
+      std::vector<rt::SqlValue> entry;
+      if (key < 0 || !whole) continue;
+      whole = parseRecord(payload, entry, why) && entry.size() == width &&
+              std::holds_alternative<std::int64_t>(entry.back()) &&
+              (last.empty() || compareEntries(last, entry) < 0);
+      if (!whole) continue;
+      const std::int64_t entryRowid = std::get<std::int64_t>(entry.back());
+      last = entry;
+      entry.pop_back();
+      whole = index.emplace(entryRowid, std::move(entry)).second;
+    }
+    if (key >= 0 && whole) indexes_.emplace_back(key, std::move(index));
+  }
+
+  // The highest record number the interior pages of the records' table name.
+  void readInterior(std::uint32_t root) {
     std::deque<std::uint32_t> todo{root};
+    std::unordered_set<std::uint32_t> seen;
     Bytes page;
     Node node;
     while (!todo.empty()) {
       const std::uint32_t n = todo.front();
       todo.pop_front();
-      if ((n != 1 && !valid(n)) || kind_[n] != Unknown) continue;
-      kind_[n] = kind;
-      if (!pages_.read(n, page) || !parseNode(page, n, pages_.usable(), node)) continue;
-      const bool interior = node.type == IndexInterior || node.type == TableInterior;
-      if (interior) todo.push_back(node.rightChild);
+      if (!valid(n) || kind_[n] != Unknown || !seen.insert(n).second) continue;
+      if (!pages_.read(n, page) || !parseNode(page, n, pages_.usable(), node) ||
+          node.type != TableInterior)
+        continue;
+      todo.push_back(node.rightChild);
       for (std::uint32_t off : node.cells) {
-        if (off + 4 > pages_.usable()) continue;
-        if (interior) todo.push_back(be32(&page[off]));
-        if (node.type == TableInterior) continue;  // a key and a child only
-        std::string payload;
-        std::vector<std::uint32_t> chain;
-        std::int64_t rowid = 0;
-        std::string why;
-        if (readCell(page, interior ? off + 4 : off, node.type, rowid, payload, chain, why))
-          for (std::uint32_t c : chain) kind_[c] = Overflow;
+        std::uint64_t rowid = 0;
+        if (off + 4 >= pages_.usable() ||
+            !varint(&page[off + 4], page.data() + pages_.usable(), rowid))
+          continue;
+        todo.push_back(be32(&page[off]));
+        highest_ = std::max(highest_, static_cast<std::int64_t>(rowid));
       }
     }
   }
@@ -208,9 +348,8 @@ class Scanner {
         std::string payload;
         std::string why;
         if (!readCell(page, off, TableLeaf, cell.rowid, payload, cell.chain, why) ||
-            !decode(payload, cell.values, why)) {
-          ++leaf.unreadable;
-          if (leaf.why.empty()) leaf.why = why;
+            !parseRecord(payload, cell.values, why) || !fits(cell.values, why)) {
+          leaf.refuse(why);
           continue;
         }
         leaf.cells.push_back(std::move(cell));
@@ -219,28 +358,36 @@ class Scanner {
   }
 
   // Pages taken for leaves that a readable cell names as its overflow are not leaves; the
-  // rest are merged in page order.
+  // rest are merged in page order, each record checked by the keys' indexes.
   void merge() {
     std::set<std::uint32_t> overflow;
     for (const auto& [n, leaf] : leaves_)
       for (const Cell& c : leaf.cells) overflow.insert(c.chain.begin(), c.chain.end());
+    trustIndexes(overflow);
     for (auto& [n, leaf] : leaves_) {
       if (overflow.count(n)) continue;
-      if (leaf.unreadable > 0)
-        out_.notes.push_back("page " + std::to_string(n) + ": " + std::to_string(leaf.unreadable) +
-                             " of " + std::to_string(leaf.unreadable + leaf.cells.size()) +
-                             " records cannot be read (" + leaf.why + ")");
-      out_.unreadable += leaf.unreadable;
+      const std::size_t cells = leaf.unreadable + leaf.cells.size();
       for (Cell& c : leaf.cells) {
+        std::string why;
+        if (!keysAgree(c, why)) {
+          leaf.refuse(why);
+          continue;
+        }
         auto [it, added] = out_.records.try_emplace(c.rowid, std::move(c.values));
         if (!added && it->second != c.values) ++out_.duplicates;
       }
+      if (leaf.unreadable > 0)
+        out_.notes.push_back("page " + std::to_string(n) + ": " + std::to_string(leaf.unreadable) +
+                             " of " + std::to_string(cells) + " records cannot be read (" +
+                             leaf.why + ")");
+      out_.unreadable += leaf.unreadable;
     }
     for (std::uint32_t n : destroyed_) {
       if (overflow.count(n)) continue;
       out_.unknownLost = true;
       out_.notes.push_back("page " + std::to_string(n) + " is destroyed");
     }
+    countHeld();
   }
 
  private:
@@ -253,7 +400,12 @@ class Scanner {
     std::vector<Cell> cells;
     std::int64_t unreadable = 0;
     std::string why;
+    void refuse(const std::string& reason) {
+      ++unreadable;
+      if (why.empty()) why = reason;
+    }
   };
+  using Index = std::unordered_map<std::int64_t, std::vector<rt::SqlValue>>;  // by rowid
 
   bool valid(std::uint64_t n) const { return n >= 2 && n <= pages_.count(); }
 
@@ -299,75 +451,108 @@ class Scanner {
     return true;
   }
 
-  // The columns of a record, as many and of the kinds the layout's table holds.
-  bool decode(const std::string& payload, std::vector<rt::SqlValue>& values,
-              std::string& why) const {
-    const auto* p = reinterpret_cast<const unsigned char*>(payload.data());
-    const unsigned char* end = p + payload.size();
-    std::uint64_t headerSize = 0;
-    int used = varint(p, end, headerSize);
-    if (!used || headerSize > payload.size()) return (why = "its record header is damaged", false);
-    std::vector<std::uint64_t> types;
-    for (const unsigned char* h = p + used; h < p + headerSize; h += used) {
-      std::uint64_t t = 0;
-      used = varint(h, p + headerSize, t);
-      if (!used) return (why = "its record header is damaged", false);
-      types.push_back(t);
-    }
-    const std::size_t columns = desc_.fields.size() + desc_.memos.size();
-    if (types.size() != columns) return (why = "it does not fit the record layout", false);
-    const unsigned char* v = p + headerSize;
-    values.clear();
-    for (std::size_t c = 0; c < columns; ++c) {
-      const std::uint64_t t = types[c];
-      const bool memo = c >= desc_.fields.size();
-      const rt::FieldDesc* f = memo ? nullptr : &desc_.fields[c];
-      const bool text = memo || f->type == rt::FieldType::String;
-      if (text) {
-        const std::uint64_t width = memo ? desc_.memos[c - desc_.fields.size()].size : f->size;
-        const std::uint64_t n = (t - 13) / 2;
-        if (t < 13 || t % 2 == 0 || n > width || n > static_cast<std::uint64_t>(end - v))
-          return (why = "it does not fit the record layout", false);
-        values.emplace_back(std::string(reinterpret_cast<const char*>(v), n));
-        v += n;
-        continue;
-      }
-      static constexpr int kIntBytes[] = {0, 1, 2, 3, 4, 6, 8};
-      if (t == 7 && f->type == rt::FieldType::Real && end - v >= 8) {
-        std::uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) bits = (bits << 8) | v[i];
-        double d = 0;
-        std::memcpy(&d, &bits, sizeof d);
-        values.emplace_back(d);
-        v += 8;
-        continue;
-      }
-      std::int64_t i = 0;
-      if (t == 8 || t == 9) {
-        i = t == 9;
-      } else if (t >= 1 && t <= 6 && end - v >= kIntBytes[t]) {
-        const int n = kIntBytes[t];
-        std::uint64_t bits = v[0] & 0x80 ? ~std::uint64_t{0} : 0;
-        for (int b = 0; b < n; ++b) bits = (bits << 8) | v[b];
-        i = static_cast<std::int64_t>(bits);
-        v += n;
-      } else {
-        return (why = "it does not fit the record layout", false);
-      }
-      if (f->type == rt::FieldType::Real) {
-        values.emplace_back(static_cast<double>(i));
-        continue;
-      }
-      const bool fits =
-          f->type == rt::FieldType::Byte ? i >= 0 && i <= 255
-          : f->type == rt::FieldType::Short
-              ? i >= -32768 && i <= 32767
-              : i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max();
-      if (!fits) return (why = "it does not fit the record layout", false);
-      values.emplace_back(i);
-    }
-    if (v != end) return (why = "it does not fit the record layout", false);
+  // Whether a record's values are as many, of the kinds and within the bounds of what the
+  // layout stores: text trimmed, dates and times valid ones.
+  bool fits(std::vector<rt::SqlValue>& values, std::string& why) const {
+    const std::size_t fields = desc_.fields.size();
+    if (values.size() != fields + desc_.memos.size())
+      return (why = "it does not fit the record layout", false);
+    for (std::size_t c = 0; c < values.size(); ++c)
+      if (!fitsField(c < fields ? &desc_.fields[c] : nullptr,
+                     c < fields ? 0 : desc_.memos[c - fields].size, values[c], why))
+        return false;
     return true;
+  }
+
+  // One value: of a field, else of the memo `memoSize` wide.
+  static bool fitsField(const rt::FieldDesc* f, std::size_t memoSize, rt::SqlValue& value,
+                        std::string& why) {
+    const auto misfit = [&why] { return (why = "it does not fit the record layout", false); };
+    const bool textual = !f || f->type == rt::FieldType::String;
+    if (const auto* text = std::get_if<std::string>(&value)) {
+      if (!textual || text->size() > (f ? f->size : memoSize)) return misfit();
+      if (text->find('\0') != std::string::npos || (!text->empty() && text->back() == ' '))
+        return (why = "its text is garbled", false);
+      return true;
+    }
+    if (textual) return misfit();
+    const auto* i = std::get_if<std::int64_t>(&value);
+    if (f->type == rt::FieldType::Real) {
+      if (i) value = static_cast<double>(*i);
+      return true;
+    }
+    if (!i) return misfit();
+    const bool inRange = f->type == rt::FieldType::Byte ? *i >= 0 && *i <= 255
+                         : f->type == rt::FieldType::Short
+                             ? *i >= -32768 && *i <= 32767
+                             : *i >= std::numeric_limits<std::int32_t>::min() &&
+                                   *i <= std::numeric_limits<std::int32_t>::max();
+    if (!inRange) return misfit();
+    const auto n = static_cast<std::int32_t>(*i);
+    int a = 0, b = 0, c = 0, d = 0;
+    if (f->type == rt::FieldType::Date && n != 0 && !rt::ymdFromDate(n, a, b, c))
+      return (why = "its date is not a valid one", false);
+    if (f->type == rt::FieldType::Time && n != 0 && !rt::hmsFromTime(n, a, b, c, d))
+      return (why = "its time is not a valid one", false);
+    return true;
+  }
+
+  // Of the indexes read whole, those that most records read agree with: one that many
+  // disagree with is the damaged part.
+  void trustIndexes(const std::set<std::uint32_t>& overflow) {
+    std::erase_if(indexes_, [&](const auto& index) {
+      std::int64_t checked = 0;
+      std::int64_t differ = 0;
+      for (const auto& [n, leaf] : leaves_) {
+        if (overflow.count(n)) continue;
+        for (const Cell& c : leaf.cells) {
+          ++checked;
+          differ += !agrees(index, c);
+        }
+      }
+      return differ * 10 > checked;
+    });
+  }
+
+  // Whether a record has the entry its key fields make in the index: none when all blank.
+  bool agrees(const std::pair<int, Index>& index, const Cell& cell) const {
+    const rt::KeyDesc& key = desc_.keys[index.first];
+    const auto it = index.second.find(cell.rowid);
+    bool blank = true;
+    for (std::size_t i = 0; i < key.components.size(); ++i) {
+      const int field = key.components[i];
+      const rt::SqlValue term = rt::sql::storedTerm(desc_, field, cell.values[field]);
+      const auto* text = std::get_if<std::string>(&term);
+      blank = blank && (text ? text->empty() : compareValues(term, std::int64_t{0}) == 0);
+      if (it != index.second.end() && compareValues(term, it->second[i]) != 0) return false;
+    }
+    return blank == (it == index.second.end());
+  }
+
+  bool keysAgree(const Cell& cell, std::string& why) const {
+    for (const auto& index : indexes_)
+      if (!agrees(index, cell))
+        return (why = "its " + desc_.keys[index.first].description + " differs from its key's",
+                false);
+    return true;
+  }
+
+  // What the file still tells of how many records it held: every record number a trusted
+  // index or a page names, else the highest record number.
+  void countHeld() {
+    if (!indexes_.empty()) {
+      std::unordered_set<std::int64_t> rowids;
+      for (const auto& [rowid, values] : out_.records) rowids.insert(rowid);
+      for (const auto& [key, index] : indexes_)
+        for (const auto& [rowid, values] : index) rowids.insert(rowid);
+      out_.held = static_cast<std::int64_t>(rowids.size());
+      return;
+    }
+    const std::int64_t highest =
+        std::max(highest_, out_.records.empty() ? 0 : out_.records.rbegin()->first);
+    if (highest <= 0) return;
+    out_.held = std::max(highest, static_cast<std::int64_t>(out_.records.size()) + out_.unreadable);
+    out_.aboutHeld = true;
   }
 
   const rt::FileDesc& desc_;
@@ -376,20 +561,23 @@ class Scanner {
   std::vector<unsigned char> kind_;
   std::map<std::uint32_t, Leaf> leaves_;
   std::vector<std::uint32_t> destroyed_;
+  std::vector<std::pair<int, Index>> indexes_;  // the keys' indexes read whole, by key
+  std::int64_t highest_ = 0;
 };
 
 }  // namespace
 
-bool scanPages(const rt::FileDesc& desc, const std::string& path,
-               const std::set<std::uint32_t>& indexRoots, PageScan& out, std::string& why) {
+bool scanPages(const rt::FileDesc& desc, const std::string& path, const Trees& trees, PageScan& out,
+               std::string& why) {
   Pages pages;
   if (!pages.open(path, why)) return false;
   Scanner scan(desc, pages, out);
   scan.markCutOff();
   scan.markFreelist();
   scan.markReserved();
-  scan.markTree(1, Schema);
-  for (std::uint32_t root : indexRoots) scan.markTree(root, Index);
+  scan.markTree(1, Schema, -1);
+  for (const auto& [root, key] : trees.others) scan.markTree(root, key < 0 ? Table : Index, key);
+  if (trees.records) scan.readInterior(trees.records);
   scan.readLeaves();
   scan.merge();
   return true;

@@ -346,6 +346,8 @@ FileResult damagedRecords(FileResult r, const std::vector<std::string>& details,
   r.records = s.saved;
   r.notSaved = s.notSaved;
   r.unknownLost = s.unknownLost;
+  r.held = s.held;
+  r.aboutHeld = s.aboutHeld;
   r.keptAs = s.keptAs;
   r.fileName = std::filesystem::path(ScratchFile(*r.desc)->path()).filename().string();
   return r;
@@ -513,6 +515,15 @@ std::string salvaged(const FileResult& r) {
   else if (r.unknownLost)
     lost = "an unknown number";
   const std::string kept = "the damaged file is kept as " + r.keptAs + removed(r);
+  if (r.held >= 0) {
+    const std::string about = r.aboutHeld ? "about " : "";
+    return "damaged; " + std::to_string(r.records) + " of " + about + records(r.held) +
+           " were salvaged into a fresh file and " + about + std::to_string(r.notSaved) +
+           " could not be, and " + kept +
+           (r.notSaved > 0 || r.aboutHeld
+                ? "; restore the lost records from a backup or enter them again"
+                : "; nothing else to do");
+  }
   if (lost.empty())
     return "damaged; all " + records(r.records) + " were salvaged into a fresh file, and " + kept +
            "; nothing else to do";

@@ -49,6 +49,8 @@ struct FileResult {
   std::string orphansOf;      // whose records they were: "domain", "page"
   std::int64_t notSaved = 0;  // Salvaged: records that could not be saved
   bool unknownLost = false;   // Salvaged: and an unknown number more
+  std::int64_t held = -1;     // Salvaged: records the file held, when pages lost tell
+  bool aboutHeld = false;     // and only about as many
   std::string keptAs;         // Salvaged: the damaged file's name now
 };
 

@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <set>
 
 #include "runtime/data/FileLock.h"
 #include "runtime/data/KeyedFile.h"
@@ -152,15 +152,29 @@ SalvageResult salvage(const rt::FileDesc& desc) {
     rt::sql::exec(schemaOnly, "PRAGMA writable_schema = ON");
     db = schemaOnly;
   }
-  std::set<std::uint32_t> indexRoots;
+  const rt::sql::Schema schema(desc);
+  Trees trees;
   {
-    rt::sql::Stmt q(db, "SELECT rootpage FROM sqlite_master WHERE type = 'index'");
-    while (q && sqlite3_step(q.get()) == SQLITE_ROW)
-      indexRoots.insert(static_cast<std::uint32_t>(sqlite3_column_int64(q.get(), 0)));
+    rt::sql::Stmt q(db, "SELECT type, name, rootpage, sql FROM sqlite_master WHERE rootpage > 0");
+    while (q && sqlite3_step(q.get()) == SQLITE_ROW) {
+      const auto text = [&q](int c) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), c));
+        return std::string(t ? t : "");
+      };
+      const auto root = static_cast<std::uint32_t>(sqlite3_column_int64(q.get(), 2));
+      if (text(0) == "table" && text(1) == desc.label) {
+        trees.records = root;
+        continue;
+      }
+      const auto key = std::find(schema.createIndex.begin(), schema.createIndex.end(), text(3));
+      trees.others[root] = text(0) == "index" && key != schema.createIndex.end()
+                               ? static_cast<int>(key - schema.createIndex.begin())
+                               : -1;
+    }
   }
   sqlite3_close_v2(schemaOnly);
   PageScan scan;
-  if (!scanPages(desc, path, indexRoots, scan, why)) return fail(rt::ErrorCode::Damaged, why);
+  if (!scanPages(desc, path, trees, scan, why)) return fail(rt::ErrorCode::Damaged, why);
   s.details = scan.notes;
   s.notSaved = scan.unreadable + scan.duplicates;
   s.unknownLost = scan.unknownLost;
@@ -184,7 +198,6 @@ SalvageResult salvage(const rt::FileDesc& desc) {
                 e.text);
   }
   sqlite3* out = fresh->connection();
-  const rt::sql::Schema schema(desc);
   std::string columns = "rowid";
   std::string params = "?1";
   for (std::size_t i = 0; i < schema.columns.size(); ++i) {
@@ -221,6 +234,12 @@ SalvageResult salvage(const rt::FileDesc& desc) {
     return fail(code, "the fresh file could not be written: " + text);
   }
   insert = {};
+  if (s.unknownLost && scan.held >= 0) {
+    s.notSaved = std::max(s.notSaved, scan.held - s.saved);
+    s.held = s.saved + s.notSaved;
+    s.aboutHeld = scan.aboutHeld;
+    s.unknownLost = scan.aboutHeld;
+  }
   if (!fresh->close()) {
     const rt::ErrorState e = rt::errors();
     discard();

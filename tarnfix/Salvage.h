@@ -24,7 +24,11 @@ struct SalvageResult {
   std::int64_t saved = 0;
   std::int64_t notSaved = 0;
   bool unknownLost = false;  // pages destroyed: how many records they held is not known
-  std::string keptAs;        // the damaged file's name now
+  // Pages destroyed, and what is left tells how many records the file held: saved plus
+  // notSaved, only `aboutHeld` when counted from record numbers.
+  std::int64_t held = -1;
+  bool aboutHeld = false;
+  std::string keptAs;  // the damaged file's name now
   std::vector<std::string> details;
 };
 

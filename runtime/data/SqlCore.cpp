@@ -255,6 +255,12 @@ SqlValue termValue(const FileDesc& desc, int field, const char* record) {
   }
 }
 
+SqlValue storedTerm(const FileDesc& desc, int field, const SqlValue& column) {
+  const auto* text = std::get_if<std::string>(&column);
+  if (text && isText(desc.fields[field].type)) return upperAscii(*text);
+  return column;
+}
+
 bool fieldBlank(const FileDesc& desc, int field, const char* record) {
   const auto& f = desc.fields[field];
   switch (f.type) {

@@ -82,6 +82,8 @@ bool sameStored(const FileDesc& desc, const char* a, const char* b);
 
 // The value a field contributes to an order term (upper-cased clipped text or a number).
 SqlValue termValue(const FileDesc& desc, int field, const char* record);
+// The same of a column's stored value: what the field's keys hold of it.
+SqlValue storedTerm(const FileDesc& desc, int field, const SqlValue& column);
 void bindValue(sqlite3_stmt* s, int index, const SqlValue& v);
 SqlValue columnValue(sqlite3_stmt* s, int col);
 // The same into a value held, reusing its text buffer.

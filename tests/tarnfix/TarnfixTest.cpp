@@ -476,11 +476,12 @@ std::string damagedFile() {
 }
 
 TEST(TarnfixSalvage, ReadableRecordsGoToAFreshFileAndTheDamagedOneIsKept) {
+  // A page destroyed leaves a count of its records in the keys.
   const struct {
     const char* what;
     int cells;
-    const char* lost;
-  } cases[] = {{"three cells spoilt", 3, "3"}, {"a page destroyed", -1, "an unknown number"}};
+    const char* held;
+  } cases[] = {{"three cells spoilt", 3, ""}, {"a page destroyed", -1, " of 300"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WorkDir dir;
@@ -508,8 +509,8 @@ TEST(TarnfixSalvage, ReadableRecordsGoToAFreshFileAndTheDamagedOneIsKept) {
     EXPECT_EQ(asked, std::vector<std::string>{"DOMAINS.db"});
     const std::string keptAs = "DOMAINS.damaged-" + date + "-2.db";
     EXPECT_EQ(tarnfix::describe(r),
-              "Domains (DOMAINS.db): damaged; " + std::to_string(300 - lost.size()) +
-                  " records were salvaged into a fresh file and " + c.lost +
+              "Domains (DOMAINS.db): damaged; " + std::to_string(300 - lost.size()) + c.held +
+                  " records were salvaged into a fresh file and " + std::to_string(lost.size()) +
                   " could not be, and the damaged file is kept as " + keptAs +
                   "; restore the lost records from a backup or enter them again");
     EXPECT_EQ(bytesOf(keptAs), damaged);
@@ -568,6 +569,71 @@ TEST(TarnfixBatch, SalvageOnAFullDiskLeavesTheFileAsItIs) {
   EXPECT_EQ(bytesOf("DOMAINS.db"), damaged);
   EXPECT_EQ(damagedFile(), "");
   EXPECT_FALSE(fs::exists("DOMAINS.salvage.db"));
+}
+
+// Replaces the bytes at `at` past the first occurrence of `marker` in the file.
+void overwrite(const std::string& path, const std::string& marker, std::size_t at,
+               const std::string& bytes) {
+  std::string content = bytesOf(path);
+  const std::size_t found = content.find(marker);
+  ASSERT_NE(found, std::string::npos) << marker;
+  ASSERT_EQ(content.find(marker, found + 1), std::string::npos) << marker;
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(static_cast<std::streamoff>(found + at));
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A record whose bytes were flipped in place still decodes; what no record of ours holds
+// marks it garbled, and it is counted lost rather than copied.
+TEST(TarnfixSalvage, AGarbledRecordIsCountedLostNotCopied) {
+  // Record 151 holds "name150.example", then its start date's three bytes, then
+  // "registrar150".
+  const struct {
+    const char* what;
+    const char* marker;
+    std::size_t at;
+    std::string bytes;
+  } cases[] = {
+      {"its key differs from its index entry", "name150.example", 1, "b"},
+      {"a NUL byte in its text", "registrar150", 3, std::string(1, '\0')},
+      {"its text ends in a blank", "registrar150", 11, " "},
+      {"an impossible date", "name150.example", 15, "\x7f"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir dir;
+    makeSalvageable(300);
+    Db("DOMAINS.db")
+        .exec(
+            "UPDATE Domains SET REGISTRAR = 'registrar150', DATESTARTED = 80000 WHERE rowid = "
+            "151");
+    const auto before = dump("DOMAINS.db", "Domains");
+    std::set<std::string> lost = spoilLeaf(2);
+    overwrite("DOMAINS.db", c.marker, c.at, c.bytes);
+    lost.insert("151");
+    tarnfix::Options options;
+    options.salvage = [](const tarnfix::FileResult&) { return true; };
+    const tarnfix::FileResult r = tarnfix::checkFile(DomainsDesc(), options);
+    ASSERT_EQ(r.outcome, tarnfix::Outcome::Salvaged) << tarnfix::describe(r);
+    EXPECT_EQ(r.notSaved, 3);
+    EXPECT_EQ(dump("DOMAINS.db", "Domains"), without(before, lost));
+  }
+}
+
+// The numbers reserved by unfinished inserts are kept in a table of their own in the file.
+TEST(TarnfixSalvage, ReservedNumbersAreNoLostRecords) {
+  WorkDir dir;
+  makeSalvageable(300);
+  Db("DOMAINS.db")
+      .exec(
+          "CREATE TABLE \"ReservedNumbers\" (position INTEGER PRIMARY KEY); INSERT INTO "
+          "\"ReservedNumbers\" VALUES (301), (302), (303)");
+  spoilLeaf(2);
+  tarnfix::Options options;
+  options.salvage = [](const tarnfix::FileResult&) { return true; };
+  const tarnfix::FileResult r = tarnfix::checkFile(DomainsDesc(), options);
+  ASSERT_EQ(r.outcome, tarnfix::Outcome::Salvaged) << tarnfix::describe(r);
+  EXPECT_EQ(r.notSaved, 2) << tarnfix::describe(r);
 }
 
 // ---- the program in batch mode ----
@@ -850,20 +916,53 @@ TEST(TarnfixWindow, LongResultLinesWrapWithinTheList) {
 
 }  // namespace
 
-TEST(TarnfixSalvage, ACutOffFileGivesUpTheRecordsItStillHolds) {
-  WorkDir dir;
-  makeSalvageable(300);
-  const auto before = dump("DOMAINS.db", "Domains");
-  fs::resize_file("DOMAINS.db", fs::file_size("DOMAINS.db") * 2 / 3);
-  tarnfix::Options options;
-  options.salvage = [](const tarnfix::FileResult&) { return true; };
-  const tarnfix::FileResult r = tarnfix::checkFile(DomainsDesc(), options);
-  ASSERT_EQ(r.outcome, tarnfix::Outcome::Salvaged) << tarnfix::describe(r);
-  EXPECT_TRUE(r.unknownLost);
-  EXPECT_TRUE(integritySound("DOMAINS.db"));
-  const auto after = dump("DOMAINS.db", "Domains");
-  EXPECT_GT(after.size(), 100u);
-  EXPECT_LT(after.size(), before.size());
-  for (const std::string& row : after)
-    EXPECT_NE(std::find(before.begin(), before.end(), row), before.end()) << row;
+// A cut-off file loses its last pages; what is left tells how many records it held: exactly
+// when its keys' pages lie before the cut, else about, from the record numbers its table's
+// own pages name.
+TEST(TarnfixSalvage, ACutOffFileGivesUpTheRecordsItStillHoldsAndCountsTheLost) {
+  for (const bool keysKept : {true, false}) {
+    SCOPED_TRACE(keysKept ? "keys kept" : "keys cut off");
+    WorkDir dir;
+    makeSalvageable(300);
+    std::uintmax_t cut = fs::file_size("DOMAINS.db") * 2 / 3;
+    if (keysKept) {
+      Db db("DOMAINS.db");
+      // Records grown past their pages move to new ones at the end of the file.
+      db.exec("UPDATE Domains SET REGISTRAR = 'registrar ' || rowid WHERE rowid > 200");
+      db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+      cut = std::stoull(db.column("SELECT max(pageno) FROM dbstat WHERE name LIKE "
+                                  "'Domains_%'")
+                            .at(0)) *
+            1024;
+    }
+    const auto before = dump("DOMAINS.db", "Domains");
+    fs::resize_file("DOMAINS.db", cut);
+    tarnfix::Options options;
+    options.salvage = [](const tarnfix::FileResult&) { return true; };
+    const tarnfix::FileResult r = tarnfix::checkFile(DomainsDesc(), options);
+    ASSERT_EQ(r.outcome, tarnfix::Outcome::Salvaged) << tarnfix::describe(r);
+    EXPECT_TRUE(integritySound("DOMAINS.db"));
+    const auto after = dump("DOMAINS.db", "Domains");
+    EXPECT_GT(after.size(), 100u);
+    EXPECT_LT(after.size(), before.size());
+    for (const std::string& row : after)
+      EXPECT_NE(std::find(before.begin(), before.end(), row), before.end()) << row;
+    const std::int64_t saved = static_cast<std::int64_t>(after.size());
+    const std::string said = tarnfix::describe(r);
+    if (keysKept) {
+      EXPECT_TRUE(said.starts_with("Domains (DOMAINS.db): damaged; " + std::to_string(saved) +
+                                   " of 300 records were salvaged into a fresh file and " +
+                                   std::to_string(300 - saved) + " could not be, "))
+          << said;
+      continue;
+    }
+    // The last page's records lie beyond the highest number its parent names.
+    EXPECT_GT(r.held, saved) << said;
+    EXPECT_LE(r.held, 300) << said;
+    EXPECT_TRUE(said.starts_with("Domains (DOMAINS.db): damaged; " + std::to_string(saved) +
+                                 " of about " + std::to_string(r.held) +
+                                 " records were salvaged into a fresh file and about " +
+                                 std::to_string(r.held - saved) + " could not be, "))
+        << said;
+  }
 }
