@@ -8,20 +8,18 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QMessageBox>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/common/PlainLocks.h"
 #include "bench/pages/PageGenerator.h"
+#include "bench/reader/SiteReading.h"
 #include "dictionary/Dictionary.h"
 #include "pages/HtmlTagRules.h"
 #include "reader/ReadPages.h"
@@ -31,26 +29,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-constexpr char kDomain[] = "tarnwalks.example";
+using benchreader::Clock;
+using benchreader::readSite;
 
 int maxPages() {
   const char* env = std::getenv("TW_BENCH_READ_PAGES_MAX");
   return env ? std::atoi(env) : 1000;
-}
-
-// Pages of 2 KB to 200 KB, sizes spread evenly on a log scale; written as they are made, so
-// the memory measured is the run's.
-void writeSite(int pages) {
-  std::mt19937 rng(20261209);
-  std::uniform_real_distribution<double> logSize(std::log(2.0 * 1024), std::log(200.0 * 1024));
-  for (int i = 0; i < pages; ++i)
-    std::ofstream("site/page" + std::to_string(i) + ".htm", std::ios::binary)
-        << benchpages::makePage(i, static_cast<std::size_t>(std::exp(logSize(rng))), rng);
-  // A site written moments ago has its directory listed again at every lookup (a change
-  // within the clock tick would go unseen); a user's site was written earlier.
-  fs::last_write_time("site", fs::file_time_type::clock::now() - std::chrono::minutes(5));
 }
 
 struct NoSink final : HtmlTagSink {};
@@ -91,29 +75,6 @@ long maxRssKb() {
   return u.ru_maxrss;
 }
 
-// The run from GO! to the closing box; false when it did not end with it.
-bool readSite(rt::TestDriver& driver, Clock::duration& took) {
-  driver.start(readpages, 25000, "readpages");
-  rt::Window* w = driver.waitForWindow("readpages", 10000);
-  if (!w) return false;
-  driver.type(w, 5, kDomain);
-  driver.type(w, 9, "site");
-  const auto t0 = Clock::now();
-  driver.press(w, 24);
-  bool done = false;
-  while (!done) {
-    if (!driver.waitUntil([&] { return driver.messageBox() != nullptr; }, 3600 * 1000)) break;
-    QMessageBox* box = driver.messageBox();
-    done = driver.messageText(box) == "HTML file read done.";
-    if (done) took = Clock::now() - t0;
-    driver.answer(driver.messageText(box).rfind("Are you sure", 0) == 0 ? "Yes" : "OK");
-    driver.pump();
-  }
-  driver.press(w, 26);
-  driver.waitForThreadsToEnd();
-  return done;
-}
-
 void BM_ReadDomainPages(benchmark::State& state) {
   static int argc = 1;
   static char name[] = "tw_reader_bench";
@@ -130,7 +91,7 @@ void BM_ReadDomainPages(benchmark::State& state) {
   const fs::path dir = fs::temp_directory_path() / ("tw_read_bench_" + std::to_string(::getpid()));
   fs::create_directories(dir / "site");
   fs::current_path(dir);
-  writeSite(pages);
+  benchreader::writeSite(pages);
   // The same reading with the change journal and without it, to see what it costs.
   rt::setChangeJournal(state.range(2) != 0);
   DictionaryInit();

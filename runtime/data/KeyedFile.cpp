@@ -31,7 +31,7 @@ KeyedFile::KeyedFile(const FileDesc& desc, void* record, std::vector<char*> memo
     : desc_(desc), record_(record), memos_(std::move(memos)) {
   memos_.resize(desc_.memos.size(), nullptr);
   impl_ = std::make_unique<Impl>(*this);
-  std::size_t held = 2 * sizeof(std::int64_t) + desc_.recordSize;
+  std::size_t held = Impl::kHeldInts * sizeof(std::int64_t) + desc_.recordSize;
   for (const MemoDesc& m : desc_.memos) held += m.size;
   impl_->held.assign(held, ' ');
   impl_->forgetCurrent();

@@ -240,6 +240,19 @@ bool KeyedFile::Impl::ready(sql::Stmt& s) {
   return true;
 }
 
+namespace {
+
+int noteTransactionEnd(void* impl) {
+  ++static_cast<KeyedFile::Impl*>(impl)->transactionEnds;
+  return 0;  // the commit goes ahead
+}
+
+void noteRollback(void* impl) {
+  noteTransactionEnd(impl);
+}
+
+}  // namespace
+
 bool KeyedFile::Impl::openDb(OpenMode m, bool checkKeys) {
   const auto& desc = self.desc();
   for (const auto& f : desc.fields)
@@ -266,6 +279,8 @@ bool KeyedFile::Impl::openDb(OpenMode m, bool checkKeys) {
     if (rc == SQLITE_OK) {
       sqlite3_busy_timeout(db, kBusyMs);
       sqlite3_extended_result_codes(db, 1);
+      sqlite3_commit_hook(db, &noteTransactionEnd, this);
+      sqlite3_rollback_hook(db, &noteRollback, this);
     }
     return rc;
   };
@@ -362,6 +377,7 @@ void KeyedFile::Impl::closeDb() {
       damagedFiles()[after.id] = after.written;
   }
   db = nullptr;
+  ++transactionEnds;  // a mark of this connection fits no other
   appending = false;
   lock.release();
   invalidate();
@@ -392,9 +408,15 @@ char* KeyedFile::Impl::readMemo(std::size_t m) {
   return p;
 }
 
-void KeyedFile::Impl::keepAsRead() {
+KeyedFile::Impl::Mark KeyedFile::Impl::writeMark() const {
+  if (!db || sqlite3_txn_state(db, "main") != SQLITE_TXN_WRITE) return {};
+  return {transactionEnds, sqlite3_total_changes64(db)};
+}
+
+void KeyedFile::Impl::keepAsRead(const Mark& mark) {
   const FileDesc& desc = self.desc();
   setHeldInt(1, current());
+  setReadMark(mark);
   std::memcpy(readRecord(), self.record(), desc.recordSize);
   const auto& memos = self.memoBuffers();
   for (std::size_t m = 0; m < desc.memos.size(); ++m) {
@@ -419,7 +441,8 @@ void KeyedFile::Impl::holdAsRead(const RecordImage& image) {
   const FileDesc& desc = self.desc();
   setCurrent(image.rowid);
   setHeldInt(1, image.rowid);
-  std::memset(readRecord(), ' ', held.size() - 2 * sizeof(std::int64_t));
+  std::memset(readRecord(), ' ', held.size() - kHeldInts * sizeof(std::int64_t));
+  setReadMark({});
   std::memcpy(readRecord(), image.record.data(),
               std::min<std::size_t>(image.record.size(), desc.recordSize));
   for (std::size_t m = 0; m < desc.memos.size() && m < image.memos.size(); ++m)
@@ -430,6 +453,10 @@ void KeyedFile::Impl::holdAsRead(const RecordImage& image) {
 bool KeyedFile::Impl::unchangedSinceRead() {
   // A record made current without being read here has nothing to compare with.
   if (readRow() != current() || current() == 0) return true;
+  // Read inside this write transaction and no row written since: nobody can have changed it.
+  // A cascade deletes hundreds of thousands of records so; reading each again cost it a third.
+  const Mark read = readMark();
+  if (read.span != 0 && read == writeMark()) return true;
   if (!ready(byRowid)) return false;
   const FileDesc& desc = self.desc();
   byRowid.reset();
@@ -472,6 +499,7 @@ bool KeyedFile::Impl::fetch(bool forward) {
   std::move(batch.begin(), batch.end(), std::back_inserter(spare));
   batch.clear();
   batchPos = 0;
+  batchMark = writeMark();
   const int rc = sql::seek(statementFor(), schema, order, forward, values, rowid, {}, batchSize,
                            self.desc(), batch, &spare);
   if (rc != SQLITE_OK) {
@@ -522,7 +550,7 @@ bool KeyedFile::Impl::step(bool forward) {
     if (part && part->deletedSet.count(img.rowid)) continue;
     load(img);
     setCurrent(img.rowid);
-    keepAsRead();
+    keepAsRead(batchMark);
     clearError();
     return true;
   }

@@ -63,12 +63,13 @@ struct KeyedFile::Impl {
 
   // The current record and the values it was read (or last written) with, which PUT and
   // DELETE expect to find stored. Plain bytes that each procedure thread keeps its own copy
-  // of, as it does the record buffers: [current][rowid read][record][memos].
+  // of, as it does the record buffers: [current][rowid read][read mark][record][memos].
+  static constexpr int kHeldInts = 4;
   std::vector<char> held;
   std::int64_t current() const { return heldInt(0); }
   void setCurrent(std::int64_t rowid) { setHeldInt(0, rowid); }
   std::int64_t readRow() const { return heldInt(1); }
-  char* readRecord() { return held.data() + 2 * sizeof(std::int64_t); }
+  char* readRecord() { return held.data() + kHeldInts * sizeof(std::int64_t); }
   char* readMemo(std::size_t m);
   std::int64_t heldInt(int slot) const {
     std::int64_t v;
@@ -81,7 +82,26 @@ struct KeyedFile::Impl {
   void forgetCurrent() {
     setCurrent(0);
     setHeldInt(1, 0);
+    setReadMark({});
   }
+
+  // Where the stored rows stand, as far as this connection can tell: inside its own write
+  // transaction no other connection writes, so rows read there stay as read until this
+  // connection writes a row or the transaction ends. {0, 0} outside such a transaction.
+  struct Mark {
+    std::int64_t span = 0;  // transactionEnds when read
+    std::int64_t changes = 0;
+    bool operator==(const Mark&) const = default;
+  };
+  // Counts the ends of this connection's transactions and savepoints: commits and rollbacks.
+  std::int64_t transactionEnds = 1;
+  Mark writeMark() const;
+  Mark readMark() const { return {heldInt(2), heldInt(3)}; }
+  void setReadMark(const Mark& m) {
+    setHeldInt(2, m.span);
+    setHeldInt(3, m.changes);
+  }
+  Mark batchMark;  // when the batch was read
 
   std::vector<RecordImage> batch;
   std::vector<RecordImage> spare;  // read rows whose buffers the next batch reuses
@@ -110,8 +130,9 @@ struct KeyedFile::Impl {
   bool step(bool forward);
   bool locate();
   void load(const RecordImage& img) const;
-  // Takes the buffers as the current record's values as read.
-  void keepAsRead();
+  // Takes the buffers as the current record's values as read, the rows standing at `mark`.
+  void keepAsRead(const Mark& mark);
+  void keepAsRead() { keepAsRead(writeMark()); }
   RecordImage asRead();
   void holdAsRead(const RecordImage& image);
   // False (RecordChanged) when the current record is stored with other values than it was

@@ -406,6 +406,7 @@ void Transaction::rollback() {
     KeyedFile::Impl& d = *n.file->impl_;
     sql::exec(d.db, ("ROLLBACK TO " + n.name).c_str());
     sql::exec(d.db, ("RELEASE " + n.name).c_str());
+    ++d.transactionEnds;  // the rows are again as they were at the savepoint
     if (d.part) d.part->truncate(n.kept);
     d.invalidate();
     ++d.gen;

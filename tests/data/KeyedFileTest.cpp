@@ -8,6 +8,8 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <span>
+#include <string_view>
 
 #include "runtime/data/CommitObserver.h"
 #include "runtime/data/FileManager.h"
@@ -372,6 +374,42 @@ TEST_F(KeyedFileTest, RecordChangedSinceItWasReadIsNotWrittenOver) {
     ASSERT_TRUE(t->erase()) << errors().text;
   }
   EXPECT_EQ(t->records(), 0);
+}
+
+// Inside its own write transaction a record read there is deleted without being read again;
+// one another thread updated since this one read it is still refused.
+TEST_F(KeyedFileTest, RecordReadInTheWriteTransactionIsDeletedWithoutReadingItAgain) {
+  for (const char* name : {"a.com", "b.com"}) ASSERT_TRUE(t.addRec(name, "h"));
+  int reads = 0;
+  sqlite3_trace_v2(
+      t->connection(), SQLITE_TRACE_STMT,
+      [](unsigned, void* n, void* stmt, void*) {
+        const std::string_view sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+        if (sql.starts_with("SELECT") && sql.ends_with("WHERE rowid = ?1")) ++*static_cast<int*>(n);
+        return 0;
+      },
+      &reads);
+  Transaction tx({t.file.get()});
+  t->setKeyOrder(kName);
+  ASSERT_TRUE(t->next());
+  ASSERT_TRUE(t->erase()) << errors().text;
+  EXPECT_EQ(reads, 0);
+
+  ASSERT_TRUE(t->next());
+  ASSERT_EQ(t.rec.name.str(), "b.com");
+  const std::int64_t pos = t->position();
+  // Another thread's turn: it has its own copy of the buffers and of what was read.
+  const Rec mine = t.rec;
+  const std::span<char> state = t->perThreadState();
+  const std::vector<char> held(state.begin(), state.end());
+  ASSERT_TRUE(t->getPosition(pos));
+  t.rec.host = "theirs";
+  ASSERT_TRUE(t->put()) << errors().text;
+  std::copy(held.begin(), held.end(), state.begin());
+  t.rec = mine;
+  EXPECT_FALSE(t->erase());
+  EXPECT_EQ(errorCode(), ErrorCode::RecordChanged);
+  sqlite3_trace_v2(t->connection(), 0, nullptr, nullptr);
 }
 
 // The log may stay beside a closed file, but emptied: a copy of the file alone, or a reader
