@@ -182,6 +182,7 @@ class Window : public QObject {
   bool placed(const std::vector<int>& kids) const;
   void buildContainer(QWidget* host, int parent);
   bool deferContainer(QWidget* host, int parent);
+  bool holdsGrowing(int container) const;
   void makePage(Control& tab);
   Control* made(int control) const;
   QWidget* makeWidget(Control& c);
