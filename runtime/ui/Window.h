@@ -25,6 +25,7 @@ class QLabel;
 class QMainWindow;
 class QMdiArea;
 class QMdiSubWindow;
+class QRect;
 class QWidget;
 
 namespace rt {
@@ -193,6 +194,7 @@ class Window : public QObject {
   void watch(QWidget* w);
   void startTimer();
   void placeAt(std::string_view section);  // before the window is shown
+  void stepOffCopies(const QRect& area);
 
   void showStatus(std::string_view text);
   std::string expectedInput(int control) const;

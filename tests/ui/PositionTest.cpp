@@ -241,6 +241,42 @@ TEST_F(Positions, ChildOpensAtItsDesignedSizeWithinTheFrame) {
   closeAll({frame});
 }
 
+// Kept while the frame was larger: the child comes up wholly in the frame's client area.
+TEST_F(Positions, ChildKeptBeyondTheFramesAreaIsPulledIntoView) {
+  rt::Window* frame = openFrame({screen().left() + 20, screen().top() + 20, 700, 500});
+  ASSERT_NE(frame, nullptr);
+  rt::iniPut("notice", {{"XPos", "541"}, {"YPos", "368"}, {"Width", "300"}, {"Height", "200"}});
+  rt::Window* w = openNotice(simpleWindow("Reminder", rt::WindowKind::MdiChild));
+  ASSERT_NE(w, nullptr);
+  const QRect room = frame->mdiArea()->viewport()->rect();
+  EXPECT_TRUE(room.contains(w->topLevel()->geometry()))
+      << w->topLevel()->x() << "," << w->topLevel()->y() << " in " << room.width() << "x"
+      << room.height();
+  closeAll({w, frame});
+}
+
+// Both copies read the same kept place; the second must not hide the first.
+TEST_F(Positions, SecondCopyOpensOffTheFirst) {
+  rt::Window* frame = openFrame({screen().left() + 20, screen().top() + 20, 700, 500});
+  ASSERT_NE(frame, nullptr);
+  for (rt::WindowKind kind : {rt::WindowKind::MdiChild, rt::WindowKind::Dialog}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    rt::iniPut("notice", {{"XPos", "30"}, {"YPos", "30"}, {"Width", "300"}, {"Height", "200"}});
+    rt::Window* first = openNotice(simpleWindow("Reminder", kind));
+    ASSERT_NE(first, nullptr);
+    openNotice(simpleWindow("Reminder", kind));
+    ASSERT_TRUE(driver.waitUntil([] { return rt::openWindows().size() == 3; }));
+    const std::vector<rt::Window*> open = rt::openWindows();
+    rt::Window* second = open.back();
+    ASSERT_NE(second, first);
+    EXPECT_NE(second->topLevel()->pos(), first->topLevel()->pos());
+    driver.close(second);
+    driver.close(first);
+    ASSERT_TRUE(driver.waitForClose("notice"));
+  }
+  closeAll({frame});
+}
+
 // A larger window gives its new room to its lists and text boxes, on a page or off it; a
 // sheet with only fixed fields and the fixed fields themselves keep their size and place.
 TEST_F(Positions, NewRoomGoesToListsAndTextBoxes) {
