@@ -196,16 +196,32 @@ std::vector<rt::ControlRow> formControls() {
 
       {45, K::Tab, "Costs", cSheet},
       {46, K::Prompt, "Non-Monthly Fees", 45},
-      {50, K::Prompt, "Describe Cost Items Below", 45},
+      {.number = 50,
+       .kind = K::Prompt,
+       .text = "Describe Cost Items Below",
+       .parent = 45,
+       .heads = 49},
   };
   addCosts(c, false, 45);
   c.push_back({83, K::Prompt, "Monthly Costs", 45});
-  c.push_back({84, K::Prompt, "Describe Cost Items Below", 45});
+  c.push_back({.number = 84,
+               .kind = K::Prompt,
+               .text = "Describe Cost Items Below",
+               .parent = 45,
+               .heads = 64});
   addCosts(c, true, 45);
 
   c.push_back({90, K::Tab, "Email Accounts", cSheet});
-  c.push_back({91, K::Prompt, "Email Pop3 Accounts ", 90});
-  c.push_back({92, K::Prompt, "Foward This Mail To:", 90});
+  c.push_back({.number = 91,
+               .kind = K::Prompt,
+               .text = "Email Pop3 Accounts ",
+               .parent = 90,
+               .heads = kMailRows[0] + 1});
+  c.push_back({.number = 92,
+               .kind = K::Prompt,
+               .text = "Foward This Mail To:",
+               .parent = 90,
+               .heads = kMailRows[0] + 2});
   static const char* const kAccounts[] = {"DOM:EMAILACCT0", "DOM:EMAILACCT1", "DOM:EMAILACCT2",
                                           "DOM:EMAILACCT3", "DOM:EMAILACCT4"};
   static const char* const kForwards[] = {"DOM:FORWARD0", "DOM:FORWARD1", "DOM:FORWARD2",

@@ -28,12 +28,18 @@ std::optional<QPoint> reachablePosition(const QRect& frame, const std::vector<QR
   return QPoint(x, y);
 }
 
+QPoint insidePosition(const QRect& frame, const QRect& area) {
+  const int x =
+      std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+  const int y =
+      std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+  return QPoint(x, y);
+}
+
 QPoint centredPosition(const QSize& frame, const QRect& over, const QRect& area) {
   QRect r(QPoint(0, 0), frame);
   r.moveCenter(over.center());
-  const int x = std::clamp(r.x(), area.left(), std::max(area.left(), area.right() + 1 - r.width()));
-  const int y = std::clamp(r.y(), area.top(), std::max(area.top(), area.bottom() + 1 - r.height()));
-  return QPoint(x, y);
+  return insidePosition(r, area);
 }
 
 void placeCentred(QWidget* top) {

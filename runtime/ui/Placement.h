@@ -17,6 +17,10 @@ namespace rt {
 // the window meets no area at all.
 std::optional<QPoint> reachablePosition(const QRect& frame, const std::vector<QRect>& areas);
 
+// The top-left corner nearest the frame's at which it lies wholly inside the area (its
+// top-left corner inside it when it is larger).
+QPoint insidePosition(const QRect& frame, const QRect& area);
+
 // The top-left corner of a frame of this size centred over `over`, moved as little as
 // needed to lie wholly inside `area` (its top-left corner inside it when it is larger).
 QPoint centredPosition(const QSize& frame, const QRect& over, const QRect& area);

@@ -131,10 +131,14 @@ bool isField(ControlKind k) {
 // The controls on the tabs go in lines, as a form is read: a prompt with its field, the
 // button acting on a field beside it, a field's companions (a cost's description, an
 // account's forward) after it; a list takes a line of its own.
-void placeOnTabs(WindowDesc& d) {
+void placeOnTabs(WindowDesc& d, const WindowTable& t) {
   FontMeasures& fm = FontMeasures::current();
+  std::map<int, int> heads;  // heading -> the control whose column it heads
+  for (const ControlRow& r : t.controls)
+    if (r.heads != 0) heads[r.number] = r.heads;
   const int ch = fm.averageCharWidth();
-  constexpr int kLeft = 10, kTop = 10, kGap = 8, kPromptColumn = 180, kWrap = 860;
+  constexpr int kLeft = 10, kTop = 10, kGap = 8, kPromptColumn = 180;
+  constexpr int kWrap = kTabPageWidth - 2 * kLeft;
   std::map<int, ControlKind> kinds;
   std::map<int, std::vector<const ControlDesc*>> members;  // of groups, which lay them out
   for (const ControlDesc& c : d.controls) {
@@ -157,7 +161,8 @@ void placeOnTabs(WindowDesc& d) {
                     at.lineStart == ControlKind::Prompt) ||
                    (c.kind == ControlKind::Button && at.previous == ControlKind::Button) ||
                    (c.kind == ControlKind::Entry &&
-                    (at.previous == ControlKind::Entry || at.previous == ControlKind::Button)));
+                    (at.previous == ControlKind::Entry || at.previous == ControlKind::Button)) ||
+                   (heads.count(c.number) && at.previous == ControlKind::Prompt));
     if (!joins) {
       if (!first) at.y += at.lineHeight;
       at.x = kLeft;
@@ -181,12 +186,13 @@ void placeOnTabs(WindowDesc& d) {
       case ControlKind::DropList:
         w = ch * 42;
         break;
+      // Up to the right margin: they grow with their page from there.
       case ControlKind::Text:
-        w = kWrap;
+        w = std::max(kLeft + kWrap - at.x, kWrap / 2);
         h = 260;
         break;
       case ControlKind::List:
-        w = kWrap;
+        w = std::max(kLeft + kWrap - at.x, kWrap / 2);
         h = 220;
         break;
       case ControlKind::Button:
@@ -208,7 +214,9 @@ void placeOnTabs(WindowDesc& d) {
     if (c.width > 0) w = c.width;
     if (c.height > 0) h = c.height;
     // A prompt that leads a field takes the prompt column, so the fields line up.
-    if (c.kind == ControlKind::Prompt && !joins && textWidth < kPromptColumn) w = kPromptColumn;
+    if (c.kind == ControlKind::Prompt && !joins && textWidth < kPromptColumn &&
+        !heads.count(c.number))
+      w = kPromptColumn;
     c.x = at.x;
     c.y = at.y;
     c.width = w;
@@ -218,6 +226,15 @@ void placeOnTabs(WindowDesc& d) {
     at.lineHeight = std::max(at.lineHeight, h + 6);
     at.previous = c.kind;
   }
+  // Headings stand over the columns they head, which are placed after them.
+  std::map<int, int> columns;
+  for (const ControlDesc& c : d.controls) columns[c.number] = c.x;
+  for (ControlDesc& c : d.controls)
+    if (auto h = heads.find(c.number); h != heads.end()) {
+      const auto column = columns.find(h->second);
+      if (column == columns.end()) bad(t, "no such control", std::to_string(h->second));
+      c.x = column->second;
+    }
 }
 
 }  // namespace
@@ -230,7 +247,7 @@ WindowDesc DescribeWindow(const WindowTable& table, WindowKind kind) {
   d.statusBar = true;
   describeControls(d, table);
   widenDeclaredColumns(d);
-  placeOnTabs(d);
+  placeOnTabs(d, table);
   return d;
 }
 

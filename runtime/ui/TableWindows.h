@@ -65,6 +65,8 @@ struct ControlRow {
   const char* value = "";
   int x = 0;
   int y = 0;
+  // A prompt on a tab that heads the column of this control, on the line above it.
+  int heads = 0;
 };
 
 enum class ButtonRole {
@@ -195,6 +197,9 @@ struct WindowTableRegistration {
   WindowTableRegistration(std::initializer_list<RegisteredTable> tables);
 };
 
+// The width within which the controls of a tab are placed; lists and text boxes grow from
+// there with their page.
+inline constexpr int kTabPageWidth = 880;
 // The description of a table window: kind, icon, status bar, controls placed on their tabs.
 WindowDesc DescribeWindow(const WindowTable& table, WindowKind kind);
 // A field or memo of a file's program-wide buffer as a control's variable.

@@ -25,6 +25,7 @@ class QLabel;
 class QMainWindow;
 class QMdiArea;
 class QMdiSubWindow;
+class QRect;
 class QWidget;
 
 namespace rt {
@@ -191,6 +192,7 @@ class Window : public QObject {
   bool placed(const std::vector<int>& kids) const;
   void buildContainer(QWidget* host, int parent);
   bool deferContainer(QWidget* host, int parent);
+  bool holdsGrowing(int container) const;
   void makePage(Control& tab);
   Control* made(int control) const;
   QWidget* makeWidget(Control& c);
@@ -205,6 +207,7 @@ class Window : public QObject {
   void watch(QWidget* w);
   void startTimer();
   void placeAt(std::string_view section);  // before the window is shown
+  void stepOffCopies(const QRect& area);
 
   void showStatus(std::string_view text);
   std::string expectedInput(int control) const;

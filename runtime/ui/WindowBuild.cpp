@@ -1,6 +1,7 @@
 // Making a window's widgets, menus and toolbar from its description; the pages of a
 // sheet's later tabs are made as they first show.
 #include <QAction>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,69 @@
 
 namespace rt {
 using detail::clipped;
+
+namespace {
+bool grows(ControlKind k) {
+  return k == ControlKind::List || k == ControlKind::Text;
+}
+
+// Lists and text boxes placed on a page take what the page gains over its designed size;
+// what stands below one moves down along, what stands beside it moves right, and the rest
+// keeps its size and place.
+class PlacedGrowth : public QObject {
+ public:
+  struct Placed {
+    QWidget* widget;
+    QRect designed;
+  };
+  PlacedGrowth(QWidget* host, std::vector<Placed> placed, const std::vector<bool>& growing)
+      : QObject(host), host_(host), placed_(std::move(placed)) {
+    std::vector<QRect> growers;
+    for (std::size_t i = 0; i < placed_.size(); ++i)
+      if (growing[i]) growers.push_back(placed_[i].designed);
+    growers_ = static_cast<int>(growers.size());
+    for (std::size_t i = 0; i < placed_.size(); ++i) {
+      const QRect r = placed_[i].designed;
+      Share s{growing[i], 0, false};
+      for (const QRect& g : growers) {
+        if (r.top() > g.bottom()) ++s.below;
+        if (r.left() > g.right() && r.top() <= g.bottom() && r.bottom() >= g.top()) s.beside = true;
+      }
+      shares_.push_back(s);
+    }
+    host->installEventFilter(this);
+    fit();  // a page made as it first shows has its size already
+  }
+
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize) fit();
+    return false;
+  }
+
+ private:
+  struct Share {
+    bool grows;
+    int below;  // growers above it
+    bool beside;
+  };
+  void fit() {
+    const QSize extra = (host_->size() - host_->minimumSize()).expandedTo(QSize(0, 0));
+    // Growers stacked one above the other share the new height.
+    const int down = extra.height() / growers_;
+    for (std::size_t i = 0; i < placed_.size(); ++i) {
+      const Share& s = shares_[i];
+      QRect r = placed_[i].designed.translated(s.beside ? extra.width() : 0, s.below * down);
+      if (s.grows) r.setSize(r.size() + QSize(extra.width(), down));
+      placed_[i].widget->setGeometry(r);
+    }
+  }
+
+  QWidget* host_;
+  std::vector<Placed> placed_;
+  std::vector<Share> shares_;
+  int growers_ = 0;
+};
+}  // namespace
 
 void Window::build() {
   // A frame's client area holds the MDI children; its commands are menus and tools.
@@ -127,14 +191,20 @@ void Window::buildContainer(QWidget* host, int parent) {
       return std::pair(da.y, da.x) < std::pair(db.y, db.x);
     });
     QRect bounds;
+    std::vector<PlacedGrowth::Placed> placed;
+    std::vector<bool> growing;
     for (int n : kids) {
       const ControlDesc& d = controls_[n]->desc;
       QWidget* w = makeWidget(*controls_[n]);
       w->setParent(host);
       w->setGeometry(d.x, d.y, d.width, d.height);
       bounds |= w->geometry();
+      placed.push_back({w, w->geometry()});
+      growing.push_back(grows(d.kind));
     }
     host->setMinimumSize(bounds.right() + 1, bounds.bottom() + 1);
+    if (std::find(growing.begin(), growing.end(), true) != growing.end())
+      new PlacedGrowth(host, std::move(placed), growing);
     return;
   }
   auto* form = new QFormLayout(host);
@@ -153,6 +223,13 @@ void Window::buildContainer(QWidget* host, int parent) {
       continue;
     }
     buttons = nullptr;
+    // A sheet with nothing on its pages that grows leaves a larger window's new height to
+    // the lists and text boxes beside it.
+    if (c.desc.kind == ControlKind::Sheet && !holdsGrowing(c.desc.number)) {
+      QSizePolicy p = w->sizePolicy();
+      p.setVerticalPolicy(QSizePolicy::Preferred);
+      w->setSizePolicy(p);
+    }
     if (c.desc.kind == ControlKind::Prompt && i + 1 < kids.size() &&
         controls_[kids[i + 1]]->adapter->labelled()) {
       Control& field = *controls_[kids[++i]];
@@ -163,6 +240,16 @@ void Window::buildContainer(QWidget* host, int parent) {
     }
     form->addRow(w);
   }
+}
+
+bool Window::holdsGrowing(int container) const {
+  for (int n : order_) {
+    const ControlDesc& d = controls_.at(n)->desc;
+    if (!grows(d.kind)) continue;
+    for (int p = d.parent; p != 0; p = controls_.at(p)->desc.parent)
+      if (p == container) return true;
+  }
+  return false;
 }
 
 QWidget* Window::makeWidget(Control& c) {

@@ -6,6 +6,8 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -134,13 +136,40 @@ void Window::placeAt(std::string_view section) {
     top->resize(start.boundedTo(room).expandedTo(top->minimumSizeHint()));
   }
   std::optional<QPoint> at;
-  if (x && y) at = reachablePosition(QRect(QPoint(*x, *y), top->size()), areas);
+  // A child is wholly in view: the frame's client area may have shrunk since its place was
+  // kept, and what lies beyond it shows only by scrolling.
+  if (x && y && sub_ && !areas.empty())
+    at = insidePosition(QRect(QPoint(*x, *y), top->size()), areas.front());
+  else if (x && y)
+    at = reachablePosition(QRect(QPoint(*x, *y), top->size()), areas);
   if (at)
     top->move(*at);
   else if (!sub_)
     placeCentred(top);
+  if (!areas.empty()) stepOffCopies(sub_ ? areas.front() : top->screen()->availableGeometry());
   if (!section.empty() && clipped(iniGet(section, "Maximize", "No")) == "Yes")
     top->setWindowState(top->windowState() | Qt::WindowMaximized);
+}
+
+// A second copy of a window would open exactly over the first, hiding that it opened: it
+// steps off it as cascading does, down and right, or up and left where that leaves its area.
+void Window::stepOffCopies(const QRect& area) {
+  QWidget* top = topLevel();
+  const std::vector<Window*> others = openWindows();
+  const auto covered = [&](const QPoint& at) {
+    return std::any_of(others.begin(), others.end(), [&](const Window* w) {
+      return w != this && w->procedure() == procedure() &&
+             (w->sub_ == nullptr) == (sub_ == nullptr) && w->topLevel()->isVisible() &&
+             w->topLevel()->pos() == at;
+    });
+  };
+  QPoint at = top->pos();
+  if (!covered(at)) return;
+  const int step = top->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, top);
+  QPoint by(step, step);
+  if (!area.contains(QRect(at + by, top->size()))) by = -by;
+  for (std::size_t n = 0; n < others.size() && covered(at); ++n) at += by;
+  top->move(at);
 }
 
 void Window::savePosition(std::string_view section) {

@@ -1,4 +1,6 @@
 // Every window table of the program builds; a misspelt name fails naming itself.
+#include <QPoint>
+#include <algorithm>
 #include <stdexcept>
 
 #include "common/System.h"
@@ -42,6 +44,27 @@ TEST(WindowTables, ATableFirstBuiltOnAnEndedThreadKeepsItsTexts) {
   });
   driver.waitForThreadsToEnd();
   EXPECT_EQ(texts(), built);
+}
+
+// The domain form's column headings stand over the columns they head: the cost descriptions,
+// the mail accounts and their forwards.
+TEST(WindowTables, DomainFormHeadingsStandOverTheirColumns) {
+  const auto registered = std::find_if(
+      rt::windowTables().begin(), rt::windowTables().end(),
+      [](const rt::RegisteredTable& r) { return r.name == std::string("UpdateDomains"); });
+  ASSERT_NE(registered, rt::windowTables().end());
+  const rt::WindowDesc d = rt::DescribeWindow(registered->table(), rt::WindowKind::Dialog);
+  const auto at = [&](int n) {
+    for (const rt::ControlDesc& c : d.controls)
+      if (c.number == n) return QPoint(c.x, c.y);
+    ADD_FAILURE() << "no control " << n;
+    return QPoint();
+  };
+  const struct { int heading, column; } cases[] = {{50, 49}, {84, 64}, {91, 94}, {92, 95}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(at(c.heading).x(), at(c.column).x()) << c.heading;
+    EXPECT_LT(at(c.heading).y(), at(c.column).y()) << c.heading;
+  }
 }
 
 // A small browse and form over the domains; each case spoils one name.

@@ -2,7 +2,7 @@
 // desktop's conventions: the first field has the focus, Escape closes without storing, Enter
 // presses OK, the window reopens where it was closed; and, where its table has them, F9
 // switches a list's layouts, check boxes store "Y" and "N", Web and Mail To buttons hand their
-// addresses to the opener.
+// addresses to the opener; and every control of a tab lies within the page's width.
 #pragma once
 
 #include <QAbstractButton>
@@ -151,7 +151,8 @@ class WindowConventionsTest : public domaintest::WindowsTest {
       QDir::setCurrent(sub);
       const bool ok = checkWindow(r);
       closeAll();
-      if (ok && checkF9(r) && checkBoxes(r) && checkShellButtons(r) && checkDeleteKey(r))
+      if (ok && checkTabPages(r) && checkF9(r) && checkBoxes(r) && checkShellButtons(r) &&
+          checkDeleteKey(r))
         ++checked;
       else
         failed_.push_back(r.name);
@@ -312,6 +313,23 @@ class WindowConventionsTest : public domaintest::WindowsTest {
       EXPECT_EQ(recordCount(*primary), beforeOk + 1) << r.name << ": Enter did not store";
     }
     return checked(inserting ? "stored and closed" : "closed");
+  }
+
+  // Nothing on a tab runs past the right edge of its page: the page scrolls sideways then.
+  bool checkTabPages(const rt::RegisteredTable& r) {
+    const rt::WindowDesc d = rt::DescribeWindow(r.table(), rt::WindowKind::Dialog);
+    std::map<int, rt::ControlKind> kinds;
+    for (const rt::ControlDesc& c : d.controls) kinds[c.number] = c.kind;
+    bool within = true;
+    for (const rt::ControlDesc& c : d.controls) {
+      if (c.parent == 0 || kinds[c.parent] != rt::ControlKind::Tab) continue;
+      if (c.x < 0 || c.x + c.width > rt::kTabPageWidth) {
+        ADD_FAILURE() << r.name << ": control " << c.number << " spans " << c.x << " to "
+                      << c.x + c.width << " on a page " << rt::kTabPageWidth << " wide";
+        within = false;
+      }
+    }
+    return within;
   }
 
   // F9 switches a list between the user's layout and the designed one, and what shows at the

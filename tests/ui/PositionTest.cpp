@@ -1,4 +1,5 @@
-// Window positions kept per procedure in the program's INI file.
+// Window positions kept per procedure in the program's INI file, and what a window does
+// with the room it is given.
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -6,6 +7,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 
 #include "UiFixture.h"
@@ -237,6 +239,88 @@ TEST_F(Positions, ChildOpensAtItsDesignedSizeWithinTheFrame) {
     closeAll({w});
   }
   closeAll({frame});
+}
+
+// Kept while the frame was larger: the child comes up wholly in the frame's client area.
+TEST_F(Positions, ChildKeptBeyondTheFramesAreaIsPulledIntoView) {
+  rt::Window* frame = openFrame({screen().left() + 20, screen().top() + 20, 700, 500});
+  ASSERT_NE(frame, nullptr);
+  rt::iniPut("notice", {{"XPos", "541"}, {"YPos", "368"}, {"Width", "300"}, {"Height", "200"}});
+  rt::Window* w = openNotice(simpleWindow("Reminder", rt::WindowKind::MdiChild));
+  ASSERT_NE(w, nullptr);
+  const QRect room = frame->mdiArea()->viewport()->rect();
+  EXPECT_TRUE(room.contains(w->topLevel()->geometry()))
+      << w->topLevel()->x() << "," << w->topLevel()->y() << " in " << room.width() << "x"
+      << room.height();
+  closeAll({w, frame});
+}
+
+// Both copies read the same kept place; the second must not hide the first.
+TEST_F(Positions, SecondCopyOpensOffTheFirst) {
+  rt::Window* frame = openFrame({screen().left() + 20, screen().top() + 20, 700, 500});
+  ASSERT_NE(frame, nullptr);
+  for (rt::WindowKind kind : {rt::WindowKind::MdiChild, rt::WindowKind::Dialog}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    rt::iniPut("notice", {{"XPos", "30"}, {"YPos", "30"}, {"Width", "300"}, {"Height", "200"}});
+    rt::Window* first = openNotice(simpleWindow("Reminder", kind));
+    ASSERT_NE(first, nullptr);
+    openNotice(simpleWindow("Reminder", kind));
+    ASSERT_TRUE(driver.waitUntil([] { return rt::openWindows().size() == 3; }));
+    const std::vector<rt::Window*> open = rt::openWindows();
+    rt::Window* second = open.back();
+    ASSERT_NE(second, first);
+    EXPECT_NE(second->topLevel()->pos(), first->topLevel()->pos());
+    driver.close(second);
+    driver.close(first);
+    ASSERT_TRUE(driver.waitForClose("notice"));
+  }
+  closeAll({frame});
+}
+
+// A larger window gives its new room to its lists and text boxes, on a page or off it; a
+// sheet with only fixed fields and the fixed fields themselves keep their size and place.
+TEST_F(Positions, NewRoomGoesToListsAndTextBoxes) {
+  const auto place = [](rt::ControlDesc& c, QRect r) {
+    c.x = r.x(), c.y = r.y(), c.width = r.width(), c.height = r.height();
+  };
+  // A browse: its list, and a sheet with a locator.
+  rt::WindowDesc browse = simpleWindow("Reminder");
+  browse.add(rt::ControlKind::List, 10);
+  browse.add(rt::ControlKind::Sheet, 20);
+  browse.add(rt::ControlKind::Tab, 21, "By Name", 20);
+  place(browse.add(rt::ControlKind::Prompt, 22, "Name:", 21), {10, 10, 100, 24});
+  place(browse.entry(23, "@s20", 21), {120, 10, 150, 24});
+  rt::Window* w = openNotice(browse);
+  ASSERT_NE(w, nullptr);
+  QWidget* list = w->control(10);
+  QWidget* sheet = w->control(20);
+  const QRect entry = w->control(23)->geometry();
+  const QSize before(list->height(), sheet->height());
+  w->topLevel()->resize(w->topLevel()->size() + QSize(0, 200));
+  driver.pump();
+  EXPECT_EQ(list->height(), before.width() + 200);
+  EXPECT_EQ(sheet->height(), before.height());
+  EXPECT_EQ(w->control(23)->geometry(), entry);
+  closeAll({w});
+
+  // A form's notes page: the text box grows, the button below it moves down along.
+  rt::WindowDesc form = simpleWindow("Reminder");
+  form.add(rt::ControlKind::Sheet, 20);
+  form.add(rt::ControlKind::Tab, 21, "Notes", 20);
+  place(form.add(rt::ControlKind::Prompt, 22, "Notes:", 21), {10, 10, 100, 24});
+  place(form.add(rt::ControlKind::Text, 23, "", 21), {120, 10, 300, 150});
+  place(form.add(rt::ControlKind::Button, 24, "Stamp", 21), {10, 170, 80, 26});
+  w = openNotice(form);
+  ASSERT_NE(w, nullptr);
+  QWidget* page = w->control(23)->parentWidget();
+  w->topLevel()->resize(w->topLevel()->size() + QSize(500, 150));
+  driver.pump();
+  const QSize gained = page->size() - page->minimumSize();
+  EXPECT_GE(std::min(gained.width(), gained.height()), 100);
+  EXPECT_EQ(w->control(22)->geometry(), QRect(10, 10, 100, 24));
+  EXPECT_EQ(w->control(23)->geometry(), QRect(QPoint(120, 10), QSize(300, 150) + gained));
+  EXPECT_EQ(w->control(24)->geometry(), QRect(10, 170 + gained.height(), 80, 26));
+  closeAll({w});
 }
 
 TEST_F(Positions, PositionOffEveryScreenIsIgnored) {
