@@ -32,7 +32,15 @@
 #include "runtime/ui/MessageBox.h"
 #include "tarnfix/Repair.h"
 #include "tests/support/CommitHooks.h"
+#include "tests/support/PageFiles.h"
+#include "tests/support/SqlProbe.h"
 #include "tests/support/TestDriver.h"
+#include "tests/support/TestHelpers.h"
+#include "tests/support/WorkDir.h"
+
+using rt::testing::columnOf;
+using rt::testing::detailLinks;
+using rt::testing::readAll;
 
 namespace {
 
@@ -463,8 +471,6 @@ void PrintTo(const Operation& op, std::ostream* out) {
 class CrashTest : public ::testing::TestWithParam<Operation> {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/twcrashXXXXXX";
-    base_ = ::mkdtemp(tmpl);
     outside_ = base_ / "outside";
     fs::create_directories(base_ / "template");
     fs::create_directories(outside_);
@@ -472,10 +478,6 @@ class CrashTest : public ::testing::TestWithParam<Operation> {
     fs::current_path(base_ / "template");
     makeData(outside_);
     fs::current_path(old);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
   }
   // A fresh copy of the data files.
   fs::path fresh(const std::string& name) {
@@ -494,7 +496,9 @@ class CrashTest : public ::testing::TestWithParam<Operation> {
     return r.shown;
   }
 
-  fs::path base_, outside_;
+  rt::testing::WorkDir work_{rt::testing::WorkDir::Stay};
+  const fs::path base_ = work_.path();
+  fs::path outside_;
 };
 
 TEST_P(CrashTest, KilledAtEveryCommitPointLeavesEachPageWholeAndNothingOrphaned) {

@@ -21,30 +21,10 @@
 #include "runtime/data/KeyedFile.h"
 #include "runtime/data/Layout.h"
 #include "runtime/text/FixedString.h"
+#include "tests/support/SqlProbe.h"
+#include "tests/support/WorkDir.h"
 
 namespace rt::testing {
-
-class WorkDir {
- public:
-  WorkDir() {
-    char tmpl[] = "/tmp/twdataXXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  ~WorkDir() {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(dir_, ec);
-  }
-  const std::string& path() const { return dir_; }
-
- private:
-  std::string dir_;
-  std::filesystem::path old_;
-};
 
 #pragma pack(push, 1)
 struct Rec {

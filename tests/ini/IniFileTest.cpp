@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/WorkDir.h"
+
 namespace rt {
 namespace {
 
@@ -17,14 +19,7 @@ namespace fs = std::filesystem;
 
 class IniFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tw-ini-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string at(std::string_view name) const { return dir_ + "/" + std::string(name); }
+  std::string at(std::string_view name) const { return work_.at(name); }
   void write(std::string_view name, std::string_view content) const {
     std::ofstream(at(name), std::ios::binary) << content;
   }
@@ -38,7 +33,8 @@ class IniFileTest : public ::testing::Test {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
   }
 
-  std::string dir_;
+  testing::WorkDir work_{testing::WorkDir::Stay};
+  const std::string dir_ = work_.path();
 };
 
 TEST_F(IniFileTest, MissingFileSectionOrKeyGivesTheDefault) {

@@ -29,31 +29,19 @@
 #include "tarnfix/Repair.h"
 #include "tarnfix/RepairWindow.h"
 #include "tarnfix/Salvage.h"
+#include "tests/support/PageFiles.h"
+#include "tests/support/SqlProbe.h"
+#include "tests/support/TestHelpers.h"
+#include "tests/support/WorkDir.h"
+
+using rt::testing::columnOf;
+using rt::testing::detailLinks;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A temporary working directory, made current for the test's lifetime.
-class WorkDir {
- public:
-  WorkDir() {
-    char tmpl[] = "/tmp/tarnfixXXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  ~WorkDir() {
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  const std::string& path() const { return dir_; }
-
- private:
-  std::string dir_;
-  fs::path old_;
-};
+using rt::testing::WorkDir;
 
 // Writes a record buffer field the way the system does: blank-padded text.
 void setText(const rt::FileDesc& desc, std::string& record, const char* field,
