@@ -1,6 +1,5 @@
 // The domain form's OK when the disk fills under it: one message with the cause, the form
 // kept as typed, the file as it was; with space freed, the same OK stores the record once.
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -10,6 +9,14 @@
 #include "admin/Domains.h"
 #include "common/System.h"
 #include "tests/support/DomainsTestFixture.h"
+#include "tests/support/ExpectMessage.h"
+#include "tests/support/SqlProbe.h"
+#include "tests/support/TestHelpers.h"
+
+using rt::testing::expectMessage;
+using rt::testing::trimmed;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 namespace domaintest {
 namespace {
@@ -61,24 +68,10 @@ struct OnDisk {
 
 OnDisk onDisk() {
   OnDisk out;
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(Domains.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  auto each = [&](const char* text, auto take) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, text, -1, &s, nullptr) != SQLITE_OK) {
-      ADD_FAILURE() << sqlite3_errmsg(db);
-      return;
-    }
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-      take(trimmed(t ? t : ""));
-    }
-    sqlite3_finalize(s);
-  };
-  each("SELECT DOMAINNAME FROM Domains ORDER BY rowid",
-       [&](std::string v) { out.names.push_back(std::move(v)); });
-  each("PRAGMA integrity_check", [&](std::string v) { out.integrity += v; });
-  sqlite3_close(db);
+  rt::testing::SqlProbe db(Domains.path(), SQLITE_OPEN_READONLY);
+  for (const auto& v : db.column("SELECT DOMAINNAME FROM Domains ORDER BY rowid"))
+    out.names.push_back(trimmed(v));
+  for (const auto& v : db.column("PRAGMA integrity_check")) out.integrity += trimmed(v);
   return out;
 }
 

@@ -94,15 +94,12 @@ struct TestFile {
 
 // A made file holding `records` records, written through SQL: quicker than one by one.
 inline void fillTests(const std::string& path, int records) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   const std::string sql =
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
       std::to_string(records) +
       ") INSERT INTO Tests (NAME, HOST, Notes) SELECT 'name' || i, 'host' || (i % 50), "
       "'the notes of record ' || i FROM n";
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
+  execOn(path, sql);
 }
 
 // Garbage over the pages in the middle of a closed file; the first page (the schema) stays.

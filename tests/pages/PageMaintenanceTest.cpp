@@ -3,7 +3,6 @@
 // files.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QTimer>
@@ -21,7 +20,11 @@
 #include "pages/PageReading.h"
 #include "runtime/text/Strings.h"
 #include "tests/dictionary/DictTestSupport.h"
+#include "tests/support/ExpectMessage.h"
+#include "tests/support/SqlProbe.h"
 #include "tests/support/TestDriver.h"
+
+using rt::testing::expectMessage;
 
 namespace {
 
@@ -38,10 +41,7 @@ struct Page {
 
 // A statement on a file's database through a connection of its own.
 void execOn(const rt::KeyedFile& f, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(f.path().c_str(), &db), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-  sqlite3_close(db);
+  rt::testing::execOn(f.path(), sql);
 }
 
 char* fieldAt(const rt::KeyedFile& f, int field) {
@@ -369,18 +369,8 @@ TEST_F(PageMaintenanceTest, FilesAnotherProgramHoldsAreLeftAlone) {
 // ---- key rebuild ----
 
 std::vector<std::string> indexesOf(const rt::KeyedFile& f) {
-  sqlite3* db = nullptr;
-  std::vector<std::string> names;
-  EXPECT_EQ(sqlite3_open(f.path().c_str(), &db), SQLITE_OK);
-  sqlite3_exec(
-      db, "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name",
-      [](void* out, int, char** values, char**) {
-        static_cast<std::vector<std::string>*>(out)->push_back(values[0]);
-        return 0;
-      },
-      &names, nullptr);
-  sqlite3_close(db);
-  return names;
+  return rt::testing::columnOn(f.path(),
+                               "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name");
 }
 
 void dropIndexes(const rt::KeyedFile& f) {
@@ -400,19 +390,13 @@ TEST_F(PageMaintenanceTest, RebuildIndexesRebuildsUnderOpenWindowsAndReportsWhat
   std::ofstream(WPIMG.path(), std::ios::trunc) << "this is not a data file";
 
   driver.start(&RebuildIndexes);
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(driver.messageCaption(box), "Rebuild Web Page Indexes");
-  EXPECT_EQ(driver.messageText(box),
-            "This will rebuild indexes for the following files: |Web Pages|Meta Tags|Scripts|"
-            "Images|Links|Forms|Press OK To Start");
-  box->reject();  // closed without OK: the rebuild goes on all the same
+  ASSERT_TRUE(expectMessage(driver, "Rebuild Web Page Indexes",
+                            "This will rebuild indexes for the following files: |Web Pages|Meta "
+                            "Tags|Scripts|Images|Links|Forms|Press OK To Start"));
+  driver.messageBox()->reject();  // closed without OK: the rebuild goes on all the same
   driver.pump();
-  box = driver.waitForMessageBox();
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(driver.messageCaption(box), "Finished");
-  EXPECT_EQ(driver.messageText(box), "Thanks for Waiting.|Press OK to Continue");
-  driver.answer(rt::button::Ok);
+  ASSERT_TRUE(expectMessage(driver, "Finished", "Thanks for Waiting.|Press OK to Continue",
+                            rt::button::Ok));
   driver.waitForThreadsToEnd();
 
   ASSERT_EQ(shown().messages.size(), 1u);

@@ -21,6 +21,7 @@
 #include "runtime/text/Strings.h"
 #include "runtime/ui/WindowController.h"
 #include "tests/dictionary/DictTestSupport.h"
+#include "tests/support/SqlProbe.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -466,20 +467,11 @@ TEST_F(ParseHtmlFileTest, ShortLineNumbersStopAtTheLargestShort) {
 
 // A detail file that refuses new records: the database itself aborts every insert.
 void refuseInserts(rt::KeyedFile& file) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.path().c_str(), &db), SQLITE_OK);
-  std::string table;
-  sqlite3_exec(
-      db, "SELECT name FROM sqlite_master WHERE type = 'table'",
-      [](void* out, int, char** values, char**) {
-        *static_cast<std::string*>(out) = values[0];
-        return 0;
-      },
-      &table, nullptr);
-  const std::string sql = "CREATE TRIGGER refuse BEFORE INSERT ON \"" + table +
-                          "\" BEGIN SELECT RAISE(ABORT, 'disk full'); END";
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
+  rt::testing::SqlProbe db(file.path());
+  const auto tables = db.column("SELECT name FROM sqlite_master WHERE type = 'table'");
+  ASSERT_FALSE(tables.empty());
+  db.exec("CREATE TRIGGER refuse BEFORE INSERT ON \"" + tables.back() +
+          "\" BEGIN SELECT RAISE(ABORT, 'disk full'); END");
 }
 
 TEST_F(ParseHtmlFileTest, FailedWriteIsReportedAndTheOldDetailsStay) {
@@ -673,25 +665,11 @@ TEST_F(ParseHtmlFileTest, RunsWithTheDetailFilesHeldOpenReplaceTheDetailsEachTim
 
   const std::string linksDb = WPLinks.path();
   auto indexNames = [&] {
-    std::vector<std::string> names;
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open(linksDb.c_str(), &db), SQLITE_OK);
-    sqlite3_exec(
-        db, "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name",
-        [](void* out, int, char** values, char**) {
-          static_cast<std::vector<std::string>*>(out)->push_back(values[0] ? values[0] : "");
-          return 0;
-        },
-        &names, nullptr);
-    sqlite3_close(db);
-    return names;
+    return rt::testing::columnOn(
+        linksDb, "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name");
   };
   auto dropIndex = [&](const std::string& name) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(linksDb.c_str(), &db), SQLITE_OK);
-    const std::string text = "DROP INDEX \"" + name + "\"";
-    EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    rt::testing::execOn(linksDb, "DROP INDEX \"" + name + "\"");
   };
 
   seed({kPath, kOtherPath});

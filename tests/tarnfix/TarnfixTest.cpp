@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -96,47 +95,16 @@ void makeFile(const rt::FileDesc& desc, const char* nameField, int count,
   makeRecords(desc, rows);
 }
 
-struct Db {
-  explicit Db(const std::string& path, int flags = SQLITE_OPEN_READWRITE) {
-    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, flags, nullptr), SQLITE_OK);
-  }
-  ~Db() { sqlite3_close_v2(db); }
-  void exec(const std::string& sql) {
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK)
-        << sql << ": " << (err ? err : "");
-    sqlite3_free(err);
-  }
-  std::vector<std::string> column(const std::string& sql) {
-    std::vector<std::string> out;
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) return out;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-      out.emplace_back(t ? t : "");
-    }
-    sqlite3_finalize(s);
-    return out;
-  }
-  sqlite3* db = nullptr;
-};
+using Db = rt::testing::SqlProbe;
 
 // Every record of a file, all columns, in record order: what must survive a repair.
 std::vector<std::string> dump(const std::string& path, const std::string& table) {
-  Db db(path, SQLITE_OPEN_READONLY);
-  sqlite3_stmt* s = nullptr;
   std::vector<std::string> rows;
-  const std::string sql = "SELECT rowid, * FROM \"" + table + "\" ORDER BY rowid";
-  if (sqlite3_prepare_v2(db.db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) return rows;
-  while (sqlite3_step(s) == SQLITE_ROW) {
-    std::string row;
-    for (int c = 0; c < sqlite3_column_count(s); ++c) {
-      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-      row += std::string(t ? t : "<null>") + "|";
-    }
-    rows.push_back(row);
+  for (const auto& columns : Db(path, SQLITE_OPEN_READONLY)
+                                 .table("SELECT rowid, * FROM \"" + table + "\" ORDER BY rowid")) {
+    std::string& row = rows.emplace_back();
+    for (const std::string& c : columns) row += c + "|";
   }
-  sqlite3_finalize(s);
   return rows;
 }
 
