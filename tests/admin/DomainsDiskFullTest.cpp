@@ -54,12 +54,6 @@ class FullDisk {
   bool on_ = false;
 };
 
-std::string trimmed(std::string s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // What DOMAINS.db holds, read by a connection of the test's own.
 struct OnDisk {
   std::vector<std::string> names;  // in record order

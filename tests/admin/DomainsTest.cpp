@@ -13,7 +13,15 @@
 #include "runtime/text/Dates.h"
 #include "runtime/ui/IniAccess.h"
 #include "tests/support/DomainsTestFixture.h"
+#include "tests/support/ExpectMessage.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/TestHelpers.h"
+
+using rt::testing::expectMessage;
+using rt::testing::trimmed;
+using ::testing::_;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 namespace domaintest {
 namespace {
@@ -55,12 +63,6 @@ constexpr char kDesign[] =
     "Date~C(0)@D2@80L(2)|M~Registrar~@s40@80L(2)|M~Reg Login~@s20@80L(2)|M~Reg Login "
     "Pwd~@s20@44D(12)|M~Fee Paid~C(0)@n10.2@80L(2)|M~Owner Name~@s40@80L(2)|M~Contact "
     "Person~@s20@";
-
-std::string trimmed(std::string s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // The highlighted row of the browse's list, from 1 (0: none).
 int highlighted(rt::Window* w) {

@@ -8,6 +8,12 @@
 #include "runtime/text/Dates.h"
 #include "runtime/ui/TableWindows.h"
 #include "tests/support/DomainsTestFixture.h"
+#include "tests/support/ExpectMessage.h"
+#include "tests/support/TestHelpers.h"
+
+using rt::testing::expectMessage;
+using rt::testing::trimmed;
+using ::testing::_;
 
 namespace domaintest {
 namespace {
@@ -67,12 +73,6 @@ void addLink(const Link& l) {
                               r.DESCRIPTION = l.description;
                               r.LINK = l.link;
                             }});
-}
-
-std::string trimmed(std::string s) {
-  s.erase(0, s.find_first_not_of(' '));
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
 }
 
 class HostsTest : public WindowsTest {

@@ -78,13 +78,6 @@ std::string pagePath(const char* domain, int page) {
   return std::string("http://www.") + domain + "/page" + std::to_string(page) + ".htm";
 }
 
-std::vector<DictRelation> detailLinks() {
-  std::vector<DictRelation> out;
-  for (const DictRelation& r : DictionaryRelations())
-    if (r.parent == &WebPagesDesc()) out.push_back(r);
-  return out;
-}
-
 rt::FileManager* managerOf(const rt::FileDesc& desc) {
   for (rt::FileManager* m : {DomainsManager, WebPagesManager, WPMetaManager, WPLinksManager,
                              WPIMGManager, WPFormManager, WPScriptsManager})
@@ -302,11 +295,6 @@ struct ChildRun {
   std::string shown;    // the boxes it answered
   int points = 0;       // commit points it reached, when counted
 };
-
-std::string readAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The operation started in a child over the data files of `data`, with the hooks given.
 pid_t startOperation(const std::string& operation, const fs::path& data, const fs::path& outside,

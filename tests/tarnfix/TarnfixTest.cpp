@@ -649,20 +649,6 @@ TEST(TarnfixBatch, FileInUseByAnotherProgramIsReportedNotTouched) {
 
 // ---- orphans ----
 
-// The name of a field as a column of its table: "WPM:WEBPAGEPATH" is WEBPAGEPATH.
-std::string columnOf(const rt::FileDesc& desc, int field) {
-  const std::string& name = desc.fields[field].name;
-  return name.substr(name.find(':') + 1);
-}
-
-// The links to WebPages, one per kind of page detail.
-std::vector<DictRelation> detailLinks() {
-  std::vector<DictRelation> out;
-  for (const DictRelation& r : DictionaryRelations())
-    if (r.parent == &WebPagesDesc()) out.push_back(r);
-  return out;
-}
-
 std::vector<std::string> sortedColumn(const rt::FileDesc& desc, int field) {
   Db db(desc.diskName + ".db", SQLITE_OPEN_READONLY);
   return db.column("SELECT " + columnOf(desc, field) + " FROM " + desc.label + " ORDER BY 1");
