@@ -132,13 +132,9 @@ TEST_F(DomainsDiskFullTest, OkOnAFullDiskIsToldOnceAndStoresOnceSpaceIsFreed) {
       ASSERT_TRUE(full.on());
       enter(f);
     }
-    QMessageBox* box = driver.waitForMessageBox();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(driver.messageCaption(box), c.caption);
-    const std::string text = driver.messageText(box);
-    EXPECT_NE(text.find(c.says), std::string::npos) << text;
-    EXPECT_NE(text.find("The disk is full"), std::string::npos) << text;
-    ASSERT_TRUE(driver.answer(rt::button::Ok));
+    ASSERT_TRUE(expectMessage(driver, c.caption,
+                              AllOf(HasSubstr(c.says), HasSubstr("The disk is full")),
+                              rt::button::Ok));
     driver.pump();
     EXPECT_EQ(driver.messageBox(), nullptr);
     EXPECT_TRUE(rt::defaultReporter().messages.empty());

@@ -180,20 +180,14 @@ TEST_F(DomainsTest, ATotalBeyondItsFieldIsRefusedWithAMessage) {
   rt::Window* w = change("big.com");
   ASSERT_TRUE(w);
   ASSERT_TRUE(driver.type(w, fDesignMaint, "50,000.00"));
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_TRUE(box);
-  EXPECT_EQ(driver.messageCaption(box), "Domain Data Error");
-  driver.answer(rt::button::Ok);
+  ASSERT_TRUE(expectMessage(driver, "Domain Data Error", _, rt::button::Ok));
   driver.pump();
   EXPECT_EQ(trimmed(w->text(fMonthlyTotal)), "90,000.00");
 
   // OK is refused while the total cannot hold the sum: nothing stored with a stale total.
   driver.activate(w);
   ASSERT_TRUE(driver.press(w, fOk));
-  box = driver.waitForMessageBox();
-  ASSERT_TRUE(box);
-  EXPECT_EQ(driver.messageCaption(box), "Domain Data Error");
-  driver.answer(rt::button::Ok);
+  ASSERT_TRUE(expectMessage(driver, "Domain Data Error", _, rt::button::Ok));
   driver.pump();
   EXPECT_TRUE(driver.isOpen(w));
   driver.activate(w);
@@ -302,12 +296,10 @@ TEST_F(DomainsTest, AMissingLocalDirectoryIsAskedAboutAndCreatedOnYes) {
 
   // No: the field keeps the value and has the focus again.
   ASSERT_TRUE(driver.type(w, fLocalDir, fresh));
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_TRUE(box);
-  EXPECT_EQ(driver.messageCaption(box), "Data Warning");
-  EXPECT_EQ(driver.messageText(box), "The directory entered, does not exist.||\"" + fresh +
-                                         "\"||Do you wish to create it (only 1 level deep)?");
-  ASSERT_TRUE(driver.answer(rt::button::No));
+  ASSERT_TRUE(expectMessage(driver, "Data Warning",
+                            "The directory entered, does not exist.||\"" + fresh +
+                                "\"||Do you wish to create it (only 1 level deep)?",
+                            rt::button::No));
   driver.pump();
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(fresh)));
   driver.activate(w);  // offscreen, the box took the activation with it
@@ -316,9 +308,7 @@ TEST_F(DomainsTest, AMissingLocalDirectoryIsAskedAboutAndCreatedOnYes) {
 
   // Yes creates it.
   ASSERT_TRUE(driver.type(w, fLocalDir, fresh));
-  box = driver.waitForMessageBox();
-  ASSERT_TRUE(box);
-  ASSERT_TRUE(driver.answer(rt::button::Yes));
+  ASSERT_TRUE(expectMessage(driver, "Data Warning", _, rt::button::Yes));
   driver.pump();
   EXPECT_TRUE(QFileInfo(QString::fromStdString(fresh)).isDir());
   EXPECT_EQ(driver.messageBox(), nullptr);
@@ -332,14 +322,10 @@ TEST_F(DomainsTest, AFailedDirectoryCreationIsReportedAndReturnsToTheField) {
   rt::Window* w = change("site.com");
   ASSERT_TRUE(w);
   ASSERT_TRUE(driver.type(w, fLocalDir, deep));
-  ASSERT_TRUE(driver.waitForMessageBox());
-  ASSERT_TRUE(driver.answer(rt::button::Yes));
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_TRUE(box);
-  EXPECT_EQ(driver.messageCaption(box), "Data Warning");
-  EXPECT_NE(driver.messageText(box).find("could not be created"), std::string::npos);
-  EXPECT_NE(driver.messageText(box).find(deep), std::string::npos);
-  driver.answer(rt::button::Ok);
+  ASSERT_TRUE(expectMessage(driver, "Data Warning", _, rt::button::Yes));
+  ASSERT_TRUE(expectMessage(driver, "Data Warning",
+                            AllOf(HasSubstr("could not be created"), HasSubstr(deep)),
+                            rt::button::Ok));
   driver.pump();
   driver.activate(w);  // offscreen, the box took the activation with it
   EXPECT_EQ(w->focusedControl(), fLocalDir);
@@ -441,10 +427,7 @@ TEST_F(DomainsTest, BlankNameIsRefusedAtOkAndNothingIsStored) {
     ASSERT_TRUE(driver.type(w, fName, "   "));
     ASSERT_TRUE(driver.type(w, fPrimaryIp, "10.0.0.1"));
     ASSERT_TRUE(driver.press(w, fOk));
-    QMessageBox* box = driver.waitForMessageBox();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(driver.messageText(box), "Domain Name is required.");
-    ASSERT_TRUE(driver.answer(rt::button::Ok));
+    ASSERT_TRUE(expectMessage(driver, _, "Domain Name is required.", rt::button::Ok));
     driver.pump();
     EXPECT_TRUE(driver.isOpen(w));
     driver.activate(w);  // offscreen, the box took the activation with it

@@ -214,10 +214,7 @@ TEST_F(HostsTest, RefusedOksKeepTheFormOpenAndTheFirstIdStays) {
   ASSERT_TRUE(f);
   pinClock(82000, 11);
   pressOk(f);  // no name yet
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_TRUE(box);
-  EXPECT_EQ(driver.messageText(box), "Host Name is required.");
-  ASSERT_TRUE(driver.answer(rt::button::Ok));
+  ASSERT_TRUE(expectMessage(driver, _, "Host Name is required.", rt::button::Ok));
   EXPECT_TRUE(links().empty());
 
   typeInto(f, control("HOS:HOSTNAME"), "alpha hosting");

@@ -234,12 +234,8 @@ TEST_F(RebuildThenChangeTest, LocalPathChangeAfterRebuildReachesThePages) {
   const int domainsOpened = DomainsManager->openCount();
 
   ASSERT_TRUE(driver.pickMenu(frame, -38));
-  ASSERT_NE(driver.waitForMessageBox(), nullptr);
-  ASSERT_TRUE(driver.answer(rt::button::Ok));
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_NE(box, nullptr);
-  ASSERT_EQ(driver.messageCaption(box), "Finished");
-  ASSERT_TRUE(driver.answer(rt::button::Ok));
+  ASSERT_TRUE(expectMessage(driver, "Rebuild Web Page Indexes", _, rt::button::Ok));
+  ASSERT_TRUE(expectMessage(driver, "Finished", _, rt::button::Ok));
   ASSERT_TRUE(driver.waitUntil([] { return !domaintest::threadNamed("RebuildIndexes"); }));
   EXPECT_EQ(WebPagesManager->openCount(), pagesOpened);
   EXPECT_EQ(DomainsManager->openCount(), domainsOpened);

@@ -21,7 +21,11 @@
 #include "runtime/text/Dates.h"
 #include "tests/data/DataTestSupport.h"
 #include "tests/dictionary/DictTestSupport.h"
+#include "tests/support/ExpectMessage.h"
 #include "tests/support/TestDriver.h"
+
+using rt::testing::expectMessage;
+using ::testing::_;
 
 namespace {
 
@@ -277,10 +281,7 @@ TEST_F(ReadPagesTest, TabTabSpaceFromTheLocalDirectoryPressesGo) {
   ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
   EXPECT_EQ(driver.focusedControl(), cGo);
   ASSERT_TRUE(driver.hitKey(Qt::Key_Space));
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_TRUE(box);
-  EXPECT_EQ(driver.messageCaption(box), kConfirm.caption);
-  ASSERT_TRUE(driver.answer("No"));
+  ASSERT_TRUE(expectMessage(driver, kConfirm.caption, _, "No"));
   driver.pump();
   // Drawn apart from the fields that take typing.
   const QColor typed = window->control(cLocalDir)->palette().color(QPalette::Base);
