@@ -21,6 +21,7 @@
 #include "runtime/text/Strings.h"
 #include "runtime/ui/WindowController.h"
 #include "tests/dictionary/DictTestSupport.h"
+#include "tests/support/ExpectMessage.h"
 #include "tests/support/SqlProbe.h"
 #include "tests/support/TestDriver.h"
 
@@ -80,10 +81,7 @@ std::string pathOf(const DetailView& v) {
   return std::string(stringField(*v.file, d.fields[d.keys[v.key].components[0]].name.c_str()));
 }
 
-struct Shown {
-  std::string caption;
-  std::string text;
-};
+using rt::testing::Shown;
 
 class ParseHtmlFileTest : public dicttest::DictionaryTest {
  protected:
@@ -148,23 +146,14 @@ class ParseHtmlFileTest : public dicttest::DictionaryTest {
 
   // Runs the parser on a procedure thread, answering its boxes in turn (then "OK").
   std::vector<Shown> run(std::vector<std::string> answers = {"Yes"}) {
-    std::vector<Shown> shown;
     driver.start([this] {
       ParseHtmlFile();
       after = WEB;
       countAfter = counttext.str();
       fileAfter = htmlfilename.str();
     });
-    std::size_t next = 0;
-    for (;;) {
-      driver.waitUntil(
-          [&] { return driver.messageBox() != nullptr || rt::procedureThreadCount() == 0; }, 20000);
-      QMessageBox* box = driver.messageBox();
-      if (!box) break;
-      shown.push_back({driver.messageCaption(box), driver.messageText(box)});
-      EXPECT_TRUE(driver.answer(next < answers.size() ? answers[next++] : "OK"));
-      driver.pump();
-    }
+    const std::vector<Shown> shown = rt::testing::answerBoxes(
+        driver, answers, 20000, [] { return rt::procedureThreadCount() == 0; });
     driver.waitForThreadsToEnd();
     return shown;
   }

@@ -48,10 +48,7 @@ const std::vector<std::string> kHome = {
     "</form></body></html>",
 };
 
-struct Shown {
-  std::string caption, text;
-  bool operator==(const Shown&) const = default;
-};
+using rt::testing::Shown;
 
 struct Page {
   std::string path, name, local, domain, title, fileDate;
@@ -113,18 +110,7 @@ class ReadPagesTest : public dicttest::DictionaryTest {
       }
     }
     EXPECT_TRUE(driver.press(window, cGo));
-    std::vector<Shown> shown;
-    std::size_t next = 0;
-    for (;;) {
-      driver.waitUntil([&] { return driver.messageBox() != nullptr; },
-                       next < answers.size() ? 20000 : 300);
-      QMessageBox* box = driver.messageBox();
-      if (!box) break;
-      shown.push_back({driver.messageCaption(box), driver.messageText(box)});
-      EXPECT_TRUE(driver.answer(next < answers.size() ? answers[next++] : "OK"));
-      driver.pump();
-    }
-    return shown;
+    return rt::testing::answerBoxes(driver, answers, 300);
   }
 
   static std::vector<Page> pages() {

@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/TestDriver.h"
 
@@ -40,6 +42,31 @@ inline ::testing::AssertionResult expectMessage(
                                       : true;
   if (!pressed) return ::testing::AssertionFailure() << "the box has no such button";
   return result;
+}
+
+// What one box said.
+struct Shown {
+  std::string caption, text;
+  bool operator==(const Shown&) const = default;
+};
+
+// Answers the boxes of a run as they come, with `answers` in turn and then "OK", and gives
+// what they said: until none comes within `lastWaitMs` once the answers are spent, or `over`
+// says the run has ended.
+inline std::vector<Shown> answerBoxes(TestDriver& driver, const std::vector<std::string>& answers,
+                                      int lastWaitMs, const std::function<bool()>& over = {}) {
+  std::vector<Shown> shown;
+  std::size_t next = 0;
+  for (;;) {
+    driver.waitUntil([&] { return driver.messageBox() != nullptr || (over && over()); },
+                     next < answers.size() ? 20000 : lastWaitMs);
+    QMessageBox* box = driver.messageBox();
+    if (!box) break;
+    shown.push_back({driver.messageCaption(box), driver.messageText(box)});
+    EXPECT_TRUE(driver.answer(next < answers.size() ? answers[next++] : "OK"));
+    driver.pump();
+  }
+  return shown;
 }
 
 }  // namespace rt::testing
