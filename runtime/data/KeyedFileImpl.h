@@ -131,6 +131,13 @@ struct KeyedFile::Impl {
   // Closes the connection; a file noted damaged stays noted over what the close writes to it.
   void closeKeepingDamage(const std::string& file);
   bool openDb(OpenMode m, bool checkKeys);
+  // The steps of an opening.
+  bool layoutFits();
+  bool mayOpen(OpenMode m);
+  int connectTo(const std::string& uri, OpenMode m);
+  bool connect(OpenMode m);
+  bool readSchema(OpenMode m, bool checkKeys);
+  bool setUpForWriting();
   void closeDb();
   bool prepareStatements();
   bool ready(sql::Stmt& s);

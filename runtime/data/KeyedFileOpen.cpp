@@ -22,38 +22,8 @@ void unlinkDatabase(const std::string& path) {
   for (const char* suffix : {"", "-wal", "-shm"}) ::unlink((path + suffix).c_str());
 }
 
-}  // namespace
-
-bool KeyedFile::Impl::openDb(OpenMode m, bool checkKeys) {
-  const auto& desc = self.desc();
-  for (const auto& f : desc.fields)
-    if (f.offset + f.size > desc.recordSize)
-      return setError(ErrorCode::InvalidRequest, label(), "record layout exceeds its size");
-  path = self.path();
-  damaged = false;
-  damageSeen = 0;
-  if (!FileExists(path)) return fail(ErrorCode::FileNotFound, "file not found");
-  // Writing needs room for the log beside the file; one left by an earlier CLOSE must not
-  // make a read-only directory writable.
-  if (m.access == Access::ReadWrite && ::access(directoryOf(path).c_str(), W_OK) != 0)
-    return fail(ErrorCode::ReadOnlyPlace,
-                "cannot be opened for writing: its directory is read-only");
-  if (m.access == Access::ReadWrite && ::access(path.c_str(), W_OK) != 0)
-    return fail(ErrorCode::ReadOnlyPlace, "cannot be opened for writing: the file is read-only");
-  std::string why;
-  if (!lock.acquire(path, m, why)) return fail(ErrorCode::AccessDenied, why);
-  mode = m;
-  const int flags = (m.access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                    SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
-  auto attempt = [&](const std::string& name) {
-    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
-    if (rc == SQLITE_OK) {
-      sqlite3_busy_timeout(db, kBusyMs);
-      sqlite3_extended_result_codes(db, 1);
-      countTransactionEnds();
-    }
-    return rc;
-  };
+// A file whose name holds them would otherwise be read as another file with a query.
+std::string fileUri(const std::string& path) {
   std::string uri = "file:";
   for (char c : path) {
     if (c == '?' || c == '#' || c == '%') {
@@ -64,12 +34,75 @@ bool KeyedFile::Impl::openDb(OpenMode m, bool checkKeys) {
       uri += c;
     }
   }
-  int rc = attempt(uri);
-  if (rc != SQLITE_OK) {
-    failSql(rc, ErrorCode::AccessDenied, "cannot be opened");
+  return uri;
+}
+
+}  // namespace
+
+// Each step fails with why; until the schema is read nothing is written to the file.
+bool KeyedFile::Impl::openDb(OpenMode m, bool checkKeys) {
+  if (!layoutFits()) return false;
+  path = self.path();
+  damaged = false;
+  damageSeen = 0;
+  if (!mayOpen(m)) return false;
+  std::string why;
+  if (!lock.acquire(path, m, why)) return fail(ErrorCode::AccessDenied, why);
+  mode = m;
+  if (!connect(m)) {
     closeDb();
     return false;
   }
+  const bool writing = m.access == Access::ReadWrite;
+  // Nothing is written over what an earlier change will finish or take back.
+  const bool ok = readSchema(m, checkKeys) && refuseDamagedWrites(m) &&
+                  (!writing || setUpForWriting()) && prepareStatements() &&
+                  (!writing || settleChanges());
+  ++serial;
+  if (!ok) {
+    closeDb();
+    return false;
+  }
+  noteOpen(true);
+  return true;
+}
+
+bool KeyedFile::Impl::layoutFits() {
+  const auto& desc = self.desc();
+  for (const auto& f : desc.fields)
+    if (f.offset + f.size > desc.recordSize)
+      return setError(ErrorCode::InvalidRequest, label(), "record layout exceeds its size");
+  return true;
+}
+
+bool KeyedFile::Impl::mayOpen(OpenMode m) {
+  if (!FileExists(path)) return fail(ErrorCode::FileNotFound, "file not found");
+  if (m.access == Access::ReadOnly) return true;
+  // Writing needs room for the log beside the file; one left by an earlier CLOSE must not
+  // make a read-only directory writable.
+  if (::access(directoryOf(path).c_str(), W_OK) != 0)
+    return fail(ErrorCode::ReadOnlyPlace,
+                "cannot be opened for writing: its directory is read-only");
+  if (::access(path.c_str(), W_OK) != 0)
+    return fail(ErrorCode::ReadOnlyPlace, "cannot be opened for writing: the file is read-only");
+  return true;
+}
+
+int KeyedFile::Impl::connectTo(const std::string& uri, OpenMode m) {
+  const int flags = (m.access == Access::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                    SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+  const int rc = sqlite3_open_v2(uri.c_str(), &db, flags, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, kBusyMs);
+    sqlite3_extended_result_codes(db, 1);
+    countTransactionEnds();
+  }
+  return rc;
+}
+
+bool KeyedFile::Impl::connect(OpenMode m) {
+  if (const int rc = connectTo(fileUri(path), m); rc != SQLITE_OK)
+    return failSql(rc, ErrorCode::AccessDenied, "cannot be opened");
   // The -wal and -shm files stay (the log emptied) when the last connection closes: creating
   // and deleting them at every OPEN and CLOSE was most of an opening's time, spent in the
   // filesystem's inode allocation. The data is checkpointed into the file at CLOSE as before.
@@ -78,38 +111,33 @@ bool KeyedFile::Impl::openDb(OpenMode m, bool checkKeys) {
   // Holds the index pages a batch of appends touches; a larger cache made every read that
   // misses it slower, each page read landing in memory the processor no longer holds.
   sql::exec(db, "PRAGMA cache_size=-4096");
-  // The file is read before anything is written to it: one that is not a data file of this
-  // layout (empty, foreign, damaged) stays exactly as it was found.
-  bool ok = checkSchema(checkKeys);
-  if (!ok && m.access == Access::ReadOnly && errorCode() != ErrorCode::KeyRebuildNeeded &&
-      !walHoldsFrames(path) && ::access(directoryOf(path).c_str(), W_OK) != 0) {
-    // A read-only directory leaves no room for the shared-memory file; nobody can be writing
-    // without a non-empty -wal file there, so the file is read as it stands.
-    sqlite3_close_v2(db);
-    db = nullptr;
-    if (attempt(uri + "?immutable=1") == SQLITE_OK) ok = checkSchema(checkKeys);
-  }
-  if (ok) ok = refuseDamagedWrites(m);
-  if (ok && m.access == Access::ReadWrite) {
-    sql::Stmt wal;
-    rc = wal.prepare(db, "PRAGMA journal_mode=WAL");
-    if (rc == SQLITE_OK) rc = sqlite3_step(wal.get());
-    if (rc != SQLITE_ROW) ok = failSql(rc, ErrorCode::InvalidFile, "not a data file");
-    sql::exec(db, "PRAGMA synchronous=NORMAL");
-    sql::exec(db, "PRAGMA journal_size_limit=67108864");
-    // A savepoint's journal of the pages it changed stays in memory: past a few pages it
-    // went to a temporary file, written at nearly every insert of a long run of savepoints.
-    sql::exec(db, "PRAGMA temp_store=MEMORY");
-  }
-  if (ok) ok = prepareStatements();
-  // Nothing is written over what an earlier change will finish or take back.
-  if (ok && m.access == Access::ReadWrite) ok = settleChanges();
-  ++serial;
-  if (!ok) {
-    closeDb();
+  return true;
+}
+
+// The file is read before anything is written to it: one that is not a data file of this
+// layout (empty, foreign, damaged) stays exactly as it was found.
+bool KeyedFile::Impl::readSchema(OpenMode m, bool checkKeys) {
+  if (checkSchema(checkKeys)) return true;
+  if (m.access != Access::ReadOnly || errorCode() == ErrorCode::KeyRebuildNeeded ||
+      walHoldsFrames(path) || ::access(directoryOf(path).c_str(), W_OK) == 0)
     return false;
-  }
-  noteOpen(true);
+  // A read-only directory leaves no room for the shared-memory file; nobody can be writing
+  // without a non-empty -wal file there, so the file is read as it stands.
+  sqlite3_close_v2(db);
+  db = nullptr;
+  return connectTo(fileUri(path) + "?immutable=1", m) == SQLITE_OK && checkSchema(checkKeys);
+}
+
+bool KeyedFile::Impl::setUpForWriting() {
+  sql::Stmt wal;
+  int rc = wal.prepare(db, "PRAGMA journal_mode=WAL");
+  if (rc == SQLITE_OK) rc = sqlite3_step(wal.get());
+  if (rc != SQLITE_ROW) return failSql(rc, ErrorCode::InvalidFile, "not a data file");
+  sql::exec(db, "PRAGMA synchronous=NORMAL");
+  sql::exec(db, "PRAGMA journal_size_limit=67108864");
+  // A savepoint's journal of the pages it changed stays in memory: past a few pages it
+  // went to a temporary file, written at nearly every insert of a long run of savepoints.
+  sql::exec(db, "PRAGMA temp_store=MEMORY");
   return true;
 }
 
