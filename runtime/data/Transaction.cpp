@@ -182,94 +182,145 @@ bool Transaction::commit() {
   return ok;
 }
 
-bool Transaction::commitJournalled() {
-  const std::string dir = directoryOf(files_[0]->impl_->path);
-  journal::Journal* j = journal::Journal::of(dir, true);
-  std::vector<std::pair<std::string, const journal::FilePart*>> listed;
-  for (std::size_t i = 0; i < files_.size(); ++i) {
-    if (parts_[i].empty()) continue;
-    listed.emplace_back(nameOf(files_[i]->impl_->path), &parts_[i]);
-  }
-  std::int64_t id = 0;
-  if (!j || !j->begin(listed, id)) {
-    const std::string why = j ? j->error() : "the change journal cannot be opened in " + dir;
-    for (KeyedFile* f : files_) sql::exec(f->impl_->db, "ROLLBACK");
-    failed_ = files_[0];
-    return setError(ErrorCode::WriteError, files_[0]->impl_->label(), why);
-  }
-  reachCommitPoint(CommitPoint::ChangeBegun);
+// A commit over several changed files: the journal lists the change, the first phase commits
+// the additions and updates, the deletions wait uncommitted for the decision, and the second
+// phase commits them. Until the decision every failure takes the whole change back.
+class Transaction::JournalledCommit {
+ public:
+  explicit JournalledCommit(Transaction& t) : t_(t) {}
+  bool run();
 
-  // First phase: additions and updates, parents first as the files were given.
-  std::vector<std::size_t> committed;
-  auto undo = [&](std::size_t failedAt) {
-    const ErrorState failure = errors();
-    for (KeyedFile* f : files_)
-      if (!sqlite3_get_autocommit(f->impl_->db)) sql::exec(f->impl_->db, "ROLLBACK");
-    // A file whose first phase was not committed has nothing to take back; its journalled
-    // rows were never stored and may yet be another record's.
-    bool undone = true;
-    for (std::size_t i = 0; i < files_.size(); ++i)
-      if (std::find(committed.begin(), committed.end(), i) == committed.end() && !parts_[i].empty())
-        undone = j->finished(id, nameOf(files_[i]->impl_->path)) && undone;
-    // Children first, and no parent's additions taken back while a child's stay: an undo
-    // that fails (the disk full) leaves the rest, whole, to the files' next opening.
-    for (auto i = committed.rbegin(); undone && i != committed.rend(); ++i) {
-      KeyedFile::Impl& d = *files_[*i]->impl_;
-      undone = inTransaction(
-                   d, [&] { return undoFirstPhase(d, parts_[*i].inserted, parts_[*i].images); }) &&
-               j->finished(id, nameOf(d.path));
-    }
-    if (undone) j->end(id);
-    // Nothing may be written over what is left before it is settled.
-    for (KeyedFile* f : files_) f->impl_->unsettled = f->impl_->unsettled || !undone;
-    failed_ = files_[failedAt];
-    errors() = failure;
-    return false;
-  };
-  for (std::size_t i = 0; i < files_.size(); ++i) {
-    if (!parts_[i].firstPhaseWrites()) continue;
-    if (!commitFile(*files_[i]->impl_)) return undo(i);
-    committed.push_back(i);
+ private:
+  bool listChange();
+  bool commitFirstPhase();
+  bool runDeletions();
+  bool decide();
+  bool undo();
+  bool finishDeletions();
+
+  std::size_t files() const { return t_.files_.size(); }
+  KeyedFile::Impl& file(std::size_t i) const { return *t_.files_[i]->impl_; }
+  journal::FilePart& part(std::size_t i) const { return t_.parts_[i]; }
+  // Ends what each file still has open of the change, taking it back.
+  void rollBackOpen() const {
+    for (std::size_t i = 0; i < files(); ++i)
+      if (!sqlite3_get_autocommit(file(i).db)) sql::exec(file(i).db, "ROLLBACK");
+  }
+
+  Transaction& t_;
+  journal::Journal* j_ = nullptr;
+  std::int64_t id_ = 0;
+  std::vector<std::size_t> committed_;  // the files whose first phase is committed
+  std::size_t failedAt_ = 0;
+};
+
+bool Transaction::commitJournalled() {
+  return JournalledCommit(*this).run();
+}
+
+bool Transaction::JournalledCommit::run() {
+  if (!listChange()) return false;
+  reachCommitPoint(CommitPoint::ChangeBegun);
+  if (!commitFirstPhase() || !runDeletions() || !decide()) return undo();
+  reachCommitPoint(CommitPoint::ChangeDecided);
+  if (!finishDeletions()) return false;
+  if (j_->end(id_)) reachCommitPoint(CommitPoint::ChangeEnded);
+  return true;
+}
+
+bool Transaction::JournalledCommit::listChange() {
+  const std::string dir = directoryOf(file(0).path);
+  j_ = journal::Journal::of(dir, true);
+  std::vector<std::pair<std::string, const journal::FilePart*>> listed;
+  for (std::size_t i = 0; i < files(); ++i) {
+    if (part(i).empty()) continue;
+    listed.emplace_back(nameOf(file(i).path), &part(i));
+  }
+  if (j_ && j_->begin(listed, id_)) return true;
+  const std::string why = j_ ? j_->error() : "the change journal cannot be opened in " + dir;
+  for (std::size_t i = 0; i < files(); ++i) sql::exec(file(i).db, "ROLLBACK");
+  t_.failed_ = t_.files_[0];
+  return setError(ErrorCode::WriteError, file(0).label(), why);
+}
+
+// Additions and updates, parents first as the files were given.
+bool Transaction::JournalledCommit::commitFirstPhase() {
+  for (std::size_t i = 0; i < files(); ++i) {
+    if (!part(i).firstPhaseWrites()) continue;
+    failedAt_ = i;
+    if (!commitFile(file(i))) return false;
+    committed_.push_back(i);
     reachCommitPoint(CommitPoint::FileCommitted);
   }
-  // The deletions run, uncommitted, in every file before the decision: one that a file
-  // refuses still leaves the whole change to be taken back.
-  for (std::size_t n = files_.size(); n-- > 0;) {
-    KeyedFile::Impl& d = *files_[n]->impl_;
-    if (parts_[n].deleted.empty()) {
-      if (!sqlite3_get_autocommit(d.db) && sql::exec(d.db, "COMMIT") != SQLITE_OK) return undo(n);
+  return true;
+}
+
+// The deletions run, uncommitted, in every file before the decision: one that a file
+// refuses still leaves the whole change to be taken back.
+bool Transaction::JournalledCommit::runDeletions() {
+  for (std::size_t n = files(); n-- > 0;) {
+    KeyedFile::Impl& d = file(n);
+    failedAt_ = n;
+    if (part(n).deleted.empty()) {
+      if (!sqlite3_get_autocommit(d.db) && sql::exec(d.db, "COMMIT") != SQLITE_OK) return false;
       continue;
     }
-    if (!begin(d) || !runDeletes(d, parts_[n].deleted)) return undo(n);
+    if (!begin(d) || !runDeletes(d, part(n).deleted)) return false;
   }
-  if (!j->decide(id)) {
-    setError(ErrorCode::WriteError, files_[0]->impl_->label(), j->error());
-    return undo(0);
-  }
-  reachCommitPoint(CommitPoint::ChangeDecided);
+  return true;
+}
 
-  // Second phase: the deletions committed, children first so that no record outlives its
-  // parent. Once decided the change can only go forward: a failed COMMIT is tried once more;
-  // when that fails too, the files after it keep their records until the change is finished
-  // at the next start.
-  for (std::size_t n = files_.size(); n-- > 0;) {
-    KeyedFile::Impl& d = *files_[n]->impl_;
-    if (parts_[n].deleted.empty()) continue;
-    if (commitFile(d) || (begin(d) && runDeletes(d, parts_[n].deleted) && commitFile(d))) {
+bool Transaction::JournalledCommit::decide() {
+  if (j_->decide(id_)) return true;
+  failedAt_ = 0;
+  return setError(ErrorCode::WriteError, file(0).label(), j_->error());
+}
+
+bool Transaction::JournalledCommit::undo() {
+  const ErrorState failure = errors();
+  rollBackOpen();
+  // A file whose first phase was not committed has nothing to take back; its journalled
+  // rows were never stored and may yet be another record's.
+  bool undone = true;
+  for (std::size_t i = 0; i < files(); ++i)
+    if (std::find(committed_.begin(), committed_.end(), i) == committed_.end() && !part(i).empty())
+      undone = j_->finished(id_, nameOf(file(i).path)) && undone;
+  // Children first, and no parent's additions taken back while a child's stay: an undo
+  // that fails (the disk full) leaves the rest, whole, to the files' next opening.
+  for (auto i = committed_.rbegin(); undone && i != committed_.rend(); ++i) {
+    KeyedFile::Impl& d = file(*i);
+    undone =
+        inTransaction(d, [&] { return undoFirstPhase(d, part(*i).inserted, part(*i).images); }) &&
+        j_->finished(id_, nameOf(d.path));
+  }
+  if (undone) j_->end(id_);
+  // Nothing may be written over what is left before it is settled.
+  for (std::size_t i = 0; i < files(); ++i) file(i).unsettled = file(i).unsettled || !undone;
+  t_.failed_ = t_.files_[failedAt_];
+  errors() = failure;
+  return false;
+}
+
+// The deletions committed, children first so that no record outlives its parent. Once decided
+// the change can only go forward: a failed COMMIT is tried once more; when that fails too, the
+// files after it keep their records until the change is finished at the next start.
+bool Transaction::JournalledCommit::finishDeletions() {
+  for (std::size_t n = files(); n-- > 0;) {
+    KeyedFile::Impl& d = file(n);
+    if (part(n).deleted.empty()) continue;
+    if (commitFile(d) || (begin(d) && runDeletes(d, part(n).deleted) && commitFile(d))) {
       reachCommitPoint(CommitPoint::FileFinished);
       continue;
     }
-    failed_ = files_[n];
-    for (KeyedFile* f : files_) f->impl_->unsettled = true;
+    t_.failed_ = t_.files_[n];
+    for (std::size_t i = 0; i < files(); ++i) file(i).unsettled = true;
     setError(ErrorCode::WriteError, d.label(),
              errors().text +
                  "; the deletion is finished before anything else is written to "
                  "the files");
-    for (KeyedFile* f : files_)
-      if (!sqlite3_get_autocommit(f->impl_->db)) sql::exec(f->impl_->db, "ROLLBACK");
+    rollBackOpen();
     return false;
   }
-  if (j->end(id)) reachCommitPoint(CommitPoint::ChangeEnded);
   return true;
 }
 
