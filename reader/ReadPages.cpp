@@ -10,6 +10,7 @@
 #include "common/System.h"
 #include "dictionary/Dictionary.h"
 #include "pages/PageReading.h"
+#include "pages/WindowView.h"
 #include "runtime/data/ErrorReporter.h"
 #include "runtime/proc/Threads.h"
 #include "runtime/text/Dates.h"
@@ -220,7 +221,7 @@ std::string closingWord(const RunTally& t) {
 
 // One entry of the listing: its page record built, its details replaced. A file that cannot
 // be taken is told on the status line and in the tally, and leaves its page as it was.
-void readEntry(const rt::DirEntry& entry, pagereading::TempCopy& copy, pagereading::Redraw& redraw,
+void readEntry(const rt::DirEntry& entry, pagereading::TempCopy& copy, pagereading::RunView& view,
                RunTally& tally) {
   // The whole name as on disk (a "\\" in it is no separator); htmlfilename keeps 80
   // characters of it.
@@ -228,12 +229,12 @@ void readEntry(const rt::DirEntry& entry, pagereading::TempCopy& copy, pagereadi
   const std::string local = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + entry.NAME;
   htmlfilename = local;
   ++filecount;
-  redraw.page();
+  view.page();
   htmllinecount = 1;
   auto notTaken = [&](const std::string& status, const std::string& why) {
     statustext = status;
     tally.missing.push_back(local + ": " + why);
-    redraw.page();
+    view.page();
     htmlfilename.clear();
   };
 
@@ -296,13 +297,13 @@ void readEntry(const rt::DirEntry& entry, pagereading::TempCopy& copy, pagereadi
   };
   pagereading::Progress progress;
   const pagereading::PageResult result =
-      pagereading::ReplacePageDetails(page, copy, progress, redraw, store, WebPagesManager);
+      pagereading::ReplacePageDetails(page, copy, progress, view, store, WebPagesManager);
   counttext.clear();
   if (result.outcome == pagereading::Outcome::Done) {
     statustext = std::string(htmlfilename.clip()) + "  file reading done.";
     tally.taken.emplace(key, local);
     tally.pending.emplace_back(local, key);
-    redraw.page();
+    view.page();
     htmlfilename.clear();
   } else if (result.outcome == pagereading::Outcome::Stop) {
     notTaken(local + ": " + result.stopText, "not stored: " + result.stopText);
@@ -320,7 +321,7 @@ void readpages() {
 }
 
 void ReadDomainPages() {
-  pagereading::Redraw redraw(true);
+  pagereading::WindowView view(true);
   rt::yieldToOthers();
   if (readconfirmed.blank()) {
     const int answer = rt::ShowMessageBox("Are you sure you wish to read in the Web Pages?",
@@ -331,12 +332,12 @@ void ReadDomainPages() {
       return;
     }
     readconfirmed = "Y";
-    redraw.now();
+    view.now();
   }
   rt::yieldToOthers();
   filecount = 0;
   statustext.clear();
-  redraw.now();
+  view.now();
 
   if (domainname.blank() || localdir.blank()) {
     rt::ShowMessageBox("Cannot continue. Need both Domain Name and Local Directory Path.",
@@ -362,7 +363,7 @@ void ReadDomainPages() {
             (subdir.blank() ? std::string() : "/" + std::string(subdir.clip()));
 
   statustext = "Preparing to read pages...";
-  redraw.now();
+  view.now();
   RunTally tally;
   std::string closing;
   {
@@ -375,7 +376,7 @@ void ReadDomainPages() {
                                       "The pages were not read; nothing was changed.");
     if (!writable.ok()) {
       statustext = "The pages were not read (" + writable.failed() + ").";
-      redraw.now();
+      view.now();
       return;
     }
     // Every file the run opens is closed again when it ends.
@@ -386,7 +387,7 @@ void ReadDomainPages() {
     pagereading::BulkWrites bulk{&WebPages, &WPLinks, &WPScripts, &WPForm, &WPIMG, &WPMeta};
     counttext = "2";
     statustext = pagereading::kClearing;
-    redraw.now();
+    view.now();
     if (domains.ok()) addDomain();
     if (pages.ok()) {
       const std::vector<rt::DirEntry> entries =
@@ -411,7 +412,7 @@ void ReadDomainPages() {
       for (auto e = entries.rbegin(); going && e != entries.rend(); ++e) {
         if (group.due()) going = commit() && group.begin();
         if (!going) break;
-        readEntry(*e, copy, redraw, tally);
+        readEntry(*e, copy, view, tally);
         ++listed;
       }
       if (going) commit();
@@ -426,6 +427,6 @@ void ReadDomainPages() {
       closing = "The pages were not read.|" + std::string(statustext.clip());
     }
   }
-  redraw.now();
+  view.now();
   rt::ShowMessageBox(closing, kReadCaption);
 }
