@@ -3,6 +3,9 @@
 // C++ spelling: the field DOM:DOMAINNAME is the member DOMAINNAME of DomainsRecord, reached
 // through the program-wide buffer DOM (DOM.DOMAINNAME); a memo such as DOM:Notes is the
 // member Notes of that buffer (DOM.Notes).
+// Records travel through these buffers: a file reads into and writes from its buffer, a form's
+// controls are bound to its fields, a caller fills it before asking a file manager. Each
+// procedure fiber has its own copy, swapped in at every switch (RecordBuffers in Files.h).
 #pragma once
 
 #include <cstddef>

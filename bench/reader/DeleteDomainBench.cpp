@@ -24,11 +24,6 @@ namespace fs = std::filesystem;
 using benchreader::Clock;
 using benchreader::kDomain;
 
-int maxPages() {
-  const char* env = std::getenv("TW_BENCH_READ_PAGES_MAX");
-  return env ? std::atoi(env) : 1000;
-}
-
 // The records of the page files (pages and their details); -1 when one cannot be counted.
 long pageRecords() {
   std::vector<rt::FileManager*> managers = {WebPagesManager};
@@ -81,17 +76,8 @@ double seconds(Clock::duration d) {
 }
 
 void BM_DeleteReadDomain(benchmark::State& state) {
-  static int argc = 1;
-  static char name[] = "tw_domain_delete_bench";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: the procedure threads outlive the benchmarks.
-  static auto* app = new QApplication(argc, argv);
-  benchmark::DoNotOptimize(app);
-  const int pages = static_cast<int>(state.range(0));
-  if (pages > maxPages()) {
-    state.SkipWithError("more pages than TW_BENCH_READ_PAGES_MAX allows");
-    return;
-  }
+  const int pages = benchreader::startRun(state, "tw_domain_delete_bench");
+  if (pages == 0) return;
   const fs::path old = fs::current_path();
   const fs::path dir =
       fs::temp_directory_path() / ("tw_domain_delete_bench_" + std::to_string(::getpid()));

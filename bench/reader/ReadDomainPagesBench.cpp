@@ -32,11 +32,6 @@ namespace fs = std::filesystem;
 using benchreader::Clock;
 using benchreader::readSite;
 
-int maxPages() {
-  const char* env = std::getenv("TW_BENCH_READ_PAGES_MAX");
-  return env ? std::atoi(env) : 1000;
-}
-
 struct NoSink final : HtmlTagSink {};
 
 // The tag rules alone over a file read whole and split at its line feeds.
@@ -76,17 +71,8 @@ long maxRssKb() {
 }
 
 void BM_ReadDomainPages(benchmark::State& state) {
-  static int argc = 1;
-  static char name[] = "tw_reader_bench";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: the procedure threads outlive the benchmarks.
-  static auto* app = new QApplication(argc, argv);
-  benchmark::DoNotOptimize(app);
-  const int pages = static_cast<int>(state.range(0));
-  if (pages > maxPages()) {
-    state.SkipWithError("more pages than TW_BENCH_READ_PAGES_MAX allows");
-    return;
-  }
+  const int pages = benchreader::startRun(state, "tw_reader_bench");
+  if (pages == 0) return;
   const fs::path old = fs::current_path();
   const fs::path dir = fs::temp_directory_path() / ("tw_read_bench_" + std::to_string(::getpid()));
   fs::create_directories(dir / "site");

@@ -2,6 +2,9 @@
 // the benchmarks that need pages stored as the reader stores them.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
 #include <QMessageBox>
 #include <chrono>
 #include <cmath>
@@ -19,6 +22,27 @@ namespace benchreader {
 using Clock = std::chrono::steady_clock;
 
 constexpr char kDomain[] = "tarnwalks.example";
+
+// The pages a run may read at the most (TW_BENCH_READ_PAGES_MAX, 1,000 unless set).
+inline int maxPages() {
+  const char* env = std::getenv("TW_BENCH_READ_PAGES_MAX");
+  return env ? std::atoi(env) : 1000;
+}
+
+// Makes the application the reader's windows need, once, and gives the pages the benchmark asks
+// for; 0, the benchmark skipped, when that is more than a run may read.
+inline int startRun(benchmark::State& state, const char* program) {
+  static int argc = 1;
+  static std::string name = program;
+  static char* argv[] = {name.data(), nullptr};
+  // Never destroyed: the procedure threads outlive the benchmarks.
+  static auto* app = new QApplication(argc, argv);
+  benchmark::DoNotOptimize(app);
+  const int pages = static_cast<int>(state.range(0));
+  if (pages <= maxPages()) return pages;
+  state.SkipWithError("more pages than TW_BENCH_READ_PAGES_MAX allows");
+  return 0;
+}
 
 // Pages of 2 KB to 200 KB in the directory "site", sizes spread evenly on a log scale; written
 // as they are made, so the memory measured is the run's.

@@ -34,6 +34,8 @@ class FieldBinder {
   virtual void bindMemo(std::string_view name, const char* buffer, std::size_t size) = 0;
 };
 
+// Its operations work on its file's record buffer: a caller fills the buffer before an insert
+// or update, and finds the record there after a fetch or a read.
 class FileManager {
  public:
   FileManager() = default;

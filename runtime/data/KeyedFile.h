@@ -52,6 +52,8 @@ struct RecordImage {
 class KeyedFile {
  public:
   // record: recordSize bytes; memos: one buffer per FileDesc::memos entry (its size bytes).
+  // Every read fills these buffers and every write takes the record from them: they are the
+  // program's record buffers (DOM, WEB, ...), which each procedure fiber has its own copy of.
   KeyedFile(const FileDesc& desc, void* record, std::vector<char*> memos = {});
   ~KeyedFile();
   KeyedFile(const KeyedFile&) = delete;

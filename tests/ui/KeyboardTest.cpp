@@ -34,6 +34,8 @@ class Keyboard : public UiTest {
     });
     return driver.waitForWindow("Keys");
   }
+  // The entry dialog with "a" typed into its text box, reached by Tab.
+  rt::Window* typedIntoText(Opened& out);
 };
 
 // Entries 10 and 11 with a prompt, a multi-line text 12, OK 1, Cancel 2, Other 3.
@@ -247,14 +249,17 @@ TEST_F(Keyboard, CtrlTabTurnsThePageWhereverTheFocusIsAndEntersItsFirstField) {
   EXPECT_EQ(countOf(*o.log, EventKind::Accepted, 2), 0);
 }
 
+rt::Window* Keyboard::typedIntoText(Opened& out) {
+  rt::Window* w = run(entryDialog(), out);
+  if (!w || !driver.hitKey(Qt::Key_Tab) || !driver.hitKey(Qt::Key_Tab)) return nullptr;
+  if (driver.focusedControl() != 12 || !driver.typeKeys("a")) return nullptr;
+  return w;
+}
+
 TEST_F(Keyboard, TabAndShiftTabLeaveTheTextAndTypeNoTabIntoIt) {
   Opened o;
-  rt::Window* w = run(entryDialog(), o);
+  rt::Window* w = typedIntoText(o);
   ASSERT_TRUE(w);
-  ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
-  ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
-  ASSERT_EQ(driver.focusedControl(), 12);
-  ASSERT_TRUE(driver.typeKeys("a"));
   ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
   EXPECT_EQ(driver.focusedControl(), 1);
   ASSERT_TRUE(driver.hitKey(Qt::Key_Backtab, Qt::ShiftModifier));
@@ -309,12 +314,8 @@ TEST_F(Keyboard, EnterPressesOkFromAnyEntryAndEscapeCancels) {
 
 TEST_F(Keyboard, EnterInTheTextIsANewLineAndEscapeWithoutCancelCloses) {
   Opened o;
-  rt::Window* w = run(entryDialog(), o);
+  rt::Window* w = typedIntoText(o);
   ASSERT_TRUE(w);
-  ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
-  ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
-  ASSERT_EQ(driver.focusedControl(), 12);
-  ASSERT_TRUE(driver.typeKeys("a"));
   ASSERT_TRUE(driver.hitKey(Qt::Key_Return));
   ASSERT_TRUE(driver.typeKeys("b"));
   EXPECT_EQ(w->text(12), "a\nb");
