@@ -19,6 +19,7 @@
 #include "pages/PageMaintenance.h"
 #include "pages/PageReading.h"
 #include "runtime/text/Strings.h"
+#include "tests/data/DataTestSupport.h"
 #include "tests/dictionary/DictTestSupport.h"
 #include "tests/support/ExpectMessage.h"
 #include "tests/support/SqlProbe.h"
@@ -297,48 +298,12 @@ TEST_F(PageMaintenanceTest, RefusedDeletionLeavesEveryPageWholeOrGone) {
   closeWindow(w);
 }
 
-// Another program holding a file open for writing, until it is let go.
-class OtherProgram {
- public:
-  explicit OtherProgram(const rt::KeyedFile& held) {
-    int ready[2], release[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    EXPECT_EQ(::pipe(release), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(release[1]);
-      std::vector<char> record(held.desc().recordSize);
-      rt::KeyedFile file(held.desc(), record.data());
-      const char opened = file.open() ? 'y' : 'n';
-      (void)!::write(ready[1], &opened, 1);
-      char c;
-      (void)!::read(release[0], &c, 1);
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    release_ = release[1];
-    char opened = 'n';
-    EXPECT_EQ(::read(ready[0], &opened, 1), 1);
-    EXPECT_EQ(opened, 'y');
-    ::close(ready[0]);
-  }
-  ~OtherProgram() {
-    ::close(release_);
-    ::waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-};
-
 // A file that another program writes to is left alone, with the access message naming it.
 TEST_F(PageMaintenanceTest, FilesAnotherProgramHoldsAreLeftAlone) {
   store(kTarn);
   const std::map<std::string, int> before = details();
-  const OtherProgram holder(WPLinks);
+  rt::testing::OtherProgram holder({WPLinks.desc().diskName}, "lock");
+  ASSERT_TRUE(holder.holding());
   auto deniedWPLinks = [this] {
     for (const rt::ReportedMessage& m : shown().messages)
       if (m.id != rt::MessageId::AccessDenied || m.text.find("WPLinks") == std::string::npos)
