@@ -14,8 +14,9 @@
 // follow it (the utility looks for orphans only against parents it has found whole).
 //
 // made: the place of the file's manager pair when the pairs are made, and again when they are
-// released. It is the order both programs have always used; it is where interrupted changes
-// are settled at start and files left open closed at the end. A new file goes last.
+// released. Both programs have always made and released them in this order, and it is the
+// order in which interrupted changes are settled at start and files left open are closed at
+// the end, so it is kept apart from the list's. A new file goes last.
 #pragma once
 
 // clang-format off

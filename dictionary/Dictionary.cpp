@@ -111,8 +111,8 @@ int indexOf(const Pair& p) {
 }
 
 void inMakingOrder(std::vector<const Pair*>& pairs) {
-  std::sort(pairs.begin(), pairs.end(),
-            [](const Pair* a, const Pair* b) { return a->made < b->made; });
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const Pair* a, const Pair* b) { return a->made < b->made; });
 }
 
 void setUpFileManager(const Pair& p) {
