@@ -132,12 +132,6 @@ void KeyedFile::setKeyThenRecord(int key) {
   if (impl_->cur.mode == Impl::Mode::Key) impl_->cur.mode = Impl::Mode::KeyThenRecord;
 }
 
-void KeyedFile::setRecordFrom(std::int64_t position) {
-  setRecordOrder();
-  impl_->cur.anchor = Impl::Anchor::Row;
-  impl_->cur.rowid = position - 1;
-}
-
 bool KeyedFile::resetTo(int key, std::int64_t position) {
   Impl& d = *impl_;
   if (!d.db) return d.fail(ErrorCode::NotOpen, "file not open");

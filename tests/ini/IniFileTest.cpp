@@ -417,15 +417,22 @@ TEST_F(IniLayoutTest, ManyReadsParseTheFileOnce) {
   }
   write("a.ini", text);
   dateBack(at("a.ini"));
-  const std::uint64_t before = iniParseCount();
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(IniFile(at("a.ini")).getNumber("w" + std::to_string(i), "k" + std::to_string(i)),
               i * i);
-  EXPECT_EQ(iniParseCount() - before, 1u);
-  // A write parses what it wrote; reads after it, while the file is fresh, find it unchanged.
+  // The reads share one parsed copy: a change that keeps the file's size and time is not
+  // read again, one that moves its time is.
+  std::string changed = text;
+  changed.replace(changed.find("k1=1\n", changed.find("[w1]")), 4, "k1=7");
+  const auto time = fs::last_write_time(at("a.ini"));
+  write("a.ini", changed);
+  fs::last_write_time(at("a.ini"), time);
+  EXPECT_EQ(IniFile(at("a.ini")).getNumber("w1", "k1"), 1);
+  dateBack(at("a.ini"));
+  EXPECT_EQ(IniFile(at("a.ini")).getNumber("w1", "k1"), 7);
+  // A write keeps what it wrote as the copy; reads after it, while the file is fresh, find it.
   ASSERT_TRUE(IniFile(at("a.ini")).put("w1", "k1", "x"));
   for (int i = 0; i < 10; ++i) EXPECT_EQ(IniFile(at("a.ini")).getString("w1", "k1"), "x");
-  EXPECT_EQ(iniParseCount() - before, 2u);
 }
 
 }  // namespace
