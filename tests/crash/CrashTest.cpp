@@ -79,8 +79,7 @@ std::string pagePath(const char* domain, int page) {
 }
 
 rt::FileManager* managerOf(const rt::FileDesc& desc) {
-  for (rt::FileManager* m : {DomainsManager, WebPagesManager, WPMetaManager, WPLinksManager,
-                             WPIMGManager, WPFormManager, WPScriptsManager})
+  for (rt::FileManager* m : rt::testing::pageManagers())
     if (&m->keyedFile()->desc() == &desc) return m;
   return nullptr;
 }

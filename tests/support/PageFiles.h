@@ -15,4 +15,10 @@ inline std::vector<DictRelation> detailLinks() {
   return out;
 }
 
+// The managers of a domain's files and its pages' files, as the dictionary holds them now.
+inline std::vector<FileManager*> pageManagers() {
+  return {DomainsManager, WebPagesManager, WPMetaManager,   WPLinksManager,
+          WPIMGManager,   WPFormManager,   WPScriptsManager};
+}
+
 }  // namespace rt::testing
