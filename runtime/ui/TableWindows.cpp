@@ -196,6 +196,11 @@ struct TableParts {
   void loadLayouts(std::size_t i);
   void saveLayouts(std::size_t i);
 
+  // The steps of making the parts, in their order.
+  void bindFields();
+  std::map<int, bool> resolveChildren();
+  void assignButtons(const std::map<int, bool>& available);
+
   BrowseController& window;
   const WindowTable& table;
   std::vector<std::unique_ptr<TableList>> lists;
@@ -209,10 +214,22 @@ struct TableParts {
 
 TableParts::TableParts(BrowseController& w, const WindowTable& t) : window(w), table(t) {
   if (!t.context) throw std::logic_error(std::string(t.procedure) + ": no table context");
+  bindFields();
+  const std::map<int, bool> available = resolveChildren();
+  for (const ListTable& lt : t.lists) lists.push_back(makeList(w, t, lt));
+  assignButtons(available);
+  if (t.placeholderField) textField(t, t.placeholderField);
+  if (std::any_of(t.lists.begin(), t.lists.end(),
+                  [](const ListTable& l) { return l.layouts == LayoutKeeping::F9Switch; }))
+    w.addAlertKey(key::F9);
+}
+
+// Binds each control to its field; controls that show one field are each other's twins.
+void TableParts::bindFields() {
   std::map<std::string, std::vector<int>> byField;  // upper-cased field -> its controls
-  for (const ControlRow& r : t.controls) {
+  for (const ControlRow& r : table.controls) {
     if (!r.field) continue;
-    w.bind(r.number, FieldBinding(fileOf(t, r.field), r.field));
+    window.bind(r.number, FieldBinding(fileOf(table, r.field), r.field));
     byField[UPPER(r.field)].push_back(r.number);
   }
   for (const auto& [field, shown] : byField)
@@ -220,14 +237,24 @@ TableParts::TableParts(BrowseController& w, const WindowTable& t) : window(w), t
       for (int c : shown)
         for (int o : shown)
           if (o != c) twins[c].push_back(o);
+}
+
+// Finds each child procedure by its entry or name; whether the program has it, by number.
+std::map<int, bool> TableParts::resolveChildren() {
   std::map<int, bool> available;
-  for (const ChildRow& c : t.children) {
+  for (const ChildRow& c : table.children) {
     TableProcedure p = c.entry;
-    if (!p && *c.name) p = t.context->procedure(c.name);
+    if (!p && *c.name) p = table.context->procedure(c.name);
     available[c.number] = p != nullptr;
-    if (p) w.SetChild(c.number, p);
+    if (p) window.SetChild(c.number, p);
   }
-  for (const ListTable& lt : t.lists) lists.push_back(makeList(w, t, lt));
+  return available;
+}
+
+// Gives each list its buttons by role; a button whose child the program lacks, or that the
+// table declares off, is noted unavailable.
+void TableParts::assignButtons(const std::map<int, bool>& available) {
+  const WindowTable& t = table;
   std::vector<BrowseButtons> buttons(lists.size());
   for (std::size_t i = 0; i < lists.size(); ++i) {
     buttons[i].updateProcedure = t.lists[i].update;
@@ -248,7 +275,8 @@ TableParts::TableParts(BrowseController& w, const WindowTable& t) : window(w), t
                                                          : lb.updateProcedure;
         const bool declaredOff =
             std::find(t.disabled.begin(), t.disabled.end(), b.control) != t.disabled.end();
-        if (declaredOff || (child >= 0 && !available[child])) {
+        const auto known = available.find(child);
+        if (declaredOff || (child >= 0 && (known == available.end() || !known->second))) {
           unavailable.push_back(b.control);
           break;
         }
@@ -271,10 +299,6 @@ TableParts::TableParts(BrowseController& w, const WindowTable& t) : window(w), t
     }
   }
   for (std::size_t i = 0; i < lists.size(); ++i) lists[i]->SetButtons(buttons[i]);
-  if (t.placeholderField) textField(t, t.placeholderField);
-  if (std::any_of(t.lists.begin(), t.lists.end(),
-                  [](const ListTable& l) { return l.layouts == LayoutKeeping::F9Switch; }))
-    w.addAlertKey(key::F9);
 }
 
 void TableParts::openFiles() {

@@ -20,6 +20,7 @@
 
 class QAbstractItemView;
 class QAction;
+class QFocusEvent;
 class QKeyEvent;
 class QLabel;
 class QMainWindow;
@@ -173,7 +174,17 @@ class Window : public QObject {
   void build();
   int controlAt(const QWidget* w) const;  // the control a widget belongs to, 0 if none
   int madeControlOf(const QObject* o) const;
+  // The control an object belongs to, itself or through its parents (0: none).
+  int controlAt(const QObject* o) const;
   bool keyPressed(const QKeyEvent* e);
+  // What eventFilter does with each kind of event; true when the event is taken.
+  void pageShown(const QObject* watched);
+  bool closeAsked(const QObject* watched, QEvent* event);
+  void activationChanged(const QObject* watched, bool active);
+  void mousePressed(const QObject* watched, QEvent* event);
+  bool keyArrived(const QObject* watched, const QKeyEvent* event);
+  void focusEntered(const QObject* watched, const QFocusEvent* event);
+  void focusLeft(const QObject* watched);
   bool turnPage(const QKeyEvent* e);
   int mnemonicOf(const QKeyEvent* e) const;
   void actOnMnemonic(int control);

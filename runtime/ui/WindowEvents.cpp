@@ -358,48 +358,27 @@ void Window::addAlertKey(int code) {
   alerts_.insert(code);
 }
 
+int Window::controlAt(const QObject* o) const {
+  for (; o; o = o->parent())
+    if (const int n = madeControlOf(o)) return n;
+  return 0;
+}
+
 bool Window::eventFilter(QObject* watched, QEvent* event) {
-  auto controlOf = [this](QObject* o) {
-    for (; o; o = o->parent())
-      if (const int n = madeControlOf(o)) return n;
-    return 0;
-  };
   switch (event->type()) {
     case QEvent::Show:
-      for (auto& [n, c] : controls_)
-        if (c->deferred && c->page == watched) {
-          makePage(*c);
-          break;
-        }
+      pageShown(watched);
       break;
     case QEvent::Close:
-      if (!closing_ && (watched == body_.data() || watched == sub_.data())) {
-        event->ignore();
-        post(EventKind::CloseWindow);
-        return true;
-      }
-      break;
+      return closeAsked(watched, event);
     case QEvent::WindowDeactivate:
-      if (watched == body_.data() && !sub_) post(EventKind::LoseFocus);
-      break;
     case QEvent::WindowActivate:
-      if (watched == body_.data() && !sub_ && open_) {
-        post(EventKind::GainFocus);
-        // The active child stays active inside the frame while a window of its own (a box, a
-        // dialog) has the keys, so it is told here that the focus came back to it.
-        if (Window* child = activeChild()) child->post(EventKind::GainFocus);
-      }
+      activationChanged(watched, event->type() == QEvent::WindowActivate);
       break;
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick: {
-      const int code = mouseCodeOf(event);
-      const int n = controlOf(watched);
-      if (code && isAlertKey(code) && !blocked_) post(EventKind::AlertKey, n, code);
-      // An entry that looks like a link acts on a plain click.
-      if (code == key::MouseLeft && n && controls_[n]->desc.link && !blocked_)
-        post(EventKind::Accepted, n);
+    case QEvent::MouseButtonDblClick:
+      mousePressed(watched, event);
       break;
-    }
     case QEvent::ShortcutOverride:
       // Taken as a key press of the window's own instead of the frame's shortcut.
       if (!blocked_ && mnemonicOf(static_cast<QKeyEvent*>(event))) {
@@ -407,52 +386,100 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       break;
-    case QEvent::KeyPress: {
-      if (!blocked_ && turnPage(static_cast<QKeyEvent*>(event))) return true;
-      if (const int n = blocked_ ? 0 : mnemonicOf(static_cast<QKeyEvent*>(event))) {
-        actOnMnemonic(n);
-        return true;
-      }
-      const int code = keyCodeOf(static_cast<QKeyEvent*>(event));
-      if (code && isAlertKey(code) && !blocked_) {
-        post(EventKind::AlertKey, controlOf(watched), code);
-        return true;
-      }
-      if (code == key::F1) {
-        showHelp(procedure_);
-        return true;
-      }
-      // Keys the controls leave alone arrive here last.
-      if (watched == body_.data() && keyPressed(static_cast<QKeyEvent*>(event))) return true;
-      break;
-    }
+    case QEvent::KeyPress:
+      return keyArrived(watched, static_cast<QKeyEvent*>(event));
     case QEvent::FocusIn:
-      if (const int n = controlOf(watched); n && controls_[n]->widget == watched) {
-        const std::string& own = controls_[n]->desc.status;
-        if (controls_[n]->refused)
-          tellExpected(n);
-        else
-          showStatus(own.empty() ? statusText_ : own);
-        // The window getting the focus back is no entering of the control: a box that a
-        // control's entering shows would otherwise come again as it closes.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
-          post(EventKind::Selected, n);
-      }
+      focusEntered(watched, static_cast<QFocusEvent*>(event));
       break;
-    case QEvent::FocusOut: {
-      const int n = controlOf(watched);
-      if (n && n == refusalTipFor_ && refusalTip_) refusalTip_->hide();
-      if (n && controls_[n]->widget == watched && controls_[n]->desc.kind == ControlKind::Text &&
-          controls_[n]->edited) {
-        controls_[n]->edited = false;
-        post(EventKind::Accepted, n);
-      }
+    case QEvent::FocusOut:
+      focusLeft(watched);
       break;
-    }
     default:
       break;
   }
   return false;
+}
+
+// A tab's page is made when it first shows.
+void Window::pageShown(const QObject* watched) {
+  for (auto& [n, c] : controls_)
+    if (c->deferred && c->page == watched) {
+      makePage(*c);
+      return;
+    }
+}
+
+// The close box asks the procedure, which closes the window through its own event.
+bool Window::closeAsked(const QObject* watched, QEvent* event) {
+  if (closing_ || (watched != body_.data() && watched != sub_.data())) return false;
+  event->ignore();
+  post(EventKind::CloseWindow);
+  return true;
+}
+
+void Window::activationChanged(const QObject* watched, bool active) {
+  if (watched != body_.data() || sub_) return;
+  if (!active) {
+    post(EventKind::LoseFocus);
+    return;
+  }
+  if (!open_) return;
+  post(EventKind::GainFocus);
+  // The active child stays active inside the frame while a window of its own (a box, a
+  // dialog) has the keys, so it is told here that the focus came back to it.
+  if (Window* child = activeChild()) child->post(EventKind::GainFocus);
+}
+
+void Window::mousePressed(const QObject* watched, QEvent* event) {
+  const int code = mouseCodeOf(event);
+  const int n = controlAt(watched);
+  if (code && isAlertKey(code) && !blocked_) post(EventKind::AlertKey, n, code);
+  // An entry that looks like a link acts on a plain click.
+  if (code == key::MouseLeft && n && controls_[n]->desc.link && !blocked_)
+    post(EventKind::Accepted, n);
+}
+
+bool Window::keyArrived(const QObject* watched, const QKeyEvent* event) {
+  if (!blocked_ && turnPage(event)) return true;
+  if (const int n = blocked_ ? 0 : mnemonicOf(event)) {
+    actOnMnemonic(n);
+    return true;
+  }
+  const int code = keyCodeOf(event);
+  if (code && isAlertKey(code) && !blocked_) {
+    post(EventKind::AlertKey, controlAt(watched), code);
+    return true;
+  }
+  if (code == key::F1) {
+    showHelp(procedure_);
+    return true;
+  }
+  // Keys the controls leave alone arrive here last.
+  return watched == body_.data() && keyPressed(event);
+}
+
+void Window::focusEntered(const QObject* watched, const QFocusEvent* event) {
+  const int n = controlAt(watched);
+  if (!n || controls_[n]->widget != watched) return;
+  const std::string& own = controls_[n]->desc.status;
+  if (controls_[n]->refused)
+    tellExpected(n);
+  else
+    showStatus(own.empty() ? statusText_ : own);
+  // The window getting the focus back is no entering of the control: a box that a
+  // control's entering shows would otherwise come again as it closes.
+  if (event->reason() != Qt::ActiveWindowFocusReason) post(EventKind::Selected, n);
+}
+
+// A text box gives its value when the focus leaves it, as an entry does at Enter.
+void Window::focusLeft(const QObject* watched) {
+  const int n = controlAt(watched);
+  if (n && n == refusalTipFor_ && refusalTip_) refusalTip_->hide();
+  if (n && controls_[n]->widget == watched && controls_[n]->desc.kind == ControlKind::Text &&
+      controls_[n]->edited) {
+    controls_[n]->edited = false;
+    post(EventKind::Accepted, n);
+  }
 }
 
 }  // namespace rt
