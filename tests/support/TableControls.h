@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "runtime/ui/TableWindows.h"
@@ -14,7 +16,33 @@ struct Controls {
 
   int operator()(std::string_view name) const { return rt::controlNamed(procedure, name); }
   int list(std::size_t i = 0) const { return rt::registeredTable(procedure).lists.at(i).control; }
+  // The sheet of its tabs.
+  int sheet() const {
+    return find([](const rt::ControlRow& r) { return r.kind == rt::ControlKind::Sheet; });
+  }
+  // The drop list that fills a field.
+  int dropList(std::string_view field) const {
+    for (const rt::DropRow& d : table().dropLists)
+      if (field == d.targetField) return d.control;
+    throw std::logic_error("no drop list for " + std::string(field));
+  }
+  // The button that hands a field to the desktop (Web, Mail To).
+  int shell(std::string_view field) const {
+    for (const rt::ButtonRow& b : table().buttons)
+      if (b.role == rt::ButtonRole::Shell && b.field && field == b.field) return b.control;
+    throw std::logic_error("no shell button for " + std::string(field));
+  }
+  // The entry of a list's locator in its first order.
+  int locator(std::size_t i = 0) const { return table().lists.at(i).orders.at(0).locatorControl; }
   const rt::WindowTable& table() const { return rt::registeredTable(procedure); }
+
+ private:
+  template <class Pred>
+  int find(Pred pred) const {
+    for (const rt::ControlRow& r : table().controls)
+      if (pred(r)) return r.number;
+    throw std::logic_error(std::string(procedure) + ": no such control");
+  }
 };
 
 }  // namespace tabletest
