@@ -18,7 +18,7 @@ struct Controls {
   int list(std::size_t i = 0) const { return rt::registeredTable(procedure).lists.at(i).control; }
   // The sheet of its tabs.
   int sheet() const {
-    return find([](const rt::ControlRow& r) { return r.kind == rt::ControlKind::Sheet; });
+    return row([](const rt::ControlRow& r) { return r.kind == rt::ControlKind::Sheet; }).number;
   }
   // The drop list that fills a field.
   int dropList(std::string_view field) const {
@@ -32,15 +32,22 @@ struct Controls {
       if (b.role == rt::ButtonRole::Shell && b.field && field == b.field) return b.control;
     throw std::logic_error("no shell button for " + std::string(field));
   }
+  // The control with a caption on the tab of a field's control ("..." beside a path).
+  int beside(std::string_view field, std::string_view caption) const {
+    const int of = (*this)(field);
+    const int tab = row([of](const rt::ControlRow& r) { return r.number == of; }).parent;
+    return row([&](const rt::ControlRow& r) { return r.parent == tab && caption == r.text; })
+        .number;
+  }
   // The entry of a list's locator in its first order.
   int locator(std::size_t i = 0) const { return table().lists.at(i).orders.at(0).locatorControl; }
   const rt::WindowTable& table() const { return rt::registeredTable(procedure); }
 
  private:
   template <class Pred>
-  int find(Pred pred) const {
+  const rt::ControlRow& row(Pred pred) const {
     for (const rt::ControlRow& r : table().controls)
-      if (pred(r)) return r.number;
+      if (pred(r)) return r;
     throw std::logic_error(std::string(procedure) + ": no such control");
   }
 };
