@@ -16,6 +16,12 @@ struct Controls {
 
   int operator()(std::string_view name) const { return rt::controlNamed(procedure, name); }
   int list(std::size_t i = 0) const { return rt::registeredTable(procedure).lists.at(i).control; }
+  // The i-th of the controls that edit one field (from 0), in the order of the table.
+  int nth(std::string_view field, std::size_t i) const {
+    for (const rt::ControlRow& r : table().controls)
+      if (r.field && field == r.field && i-- == 0) return r.number;
+    throw std::logic_error("too few controls for " + std::string(field));
+  }
   // The sheet of its tabs.
   int sheet() const {
     return row([](const rt::ControlRow& r) { return r.kind == rt::ControlKind::Sheet; }).number;
