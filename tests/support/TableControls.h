@@ -22,10 +22,11 @@ struct Controls {
       if (r.field && field == r.field && i-- == 0) return r.number;
     throw std::logic_error("too few controls for " + std::string(field));
   }
-  // The sheet of its tabs.
-  int sheet() const {
-    return row([](const rt::ControlRow& r) { return r.kind == rt::ControlKind::Sheet; }).number;
+  // The one control of a kind (its sheet, its image).
+  int only(rt::ControlKind kind) const {
+    return row([kind](const rt::ControlRow& r) { return r.kind == kind; }).number;
   }
+  int sheet() const { return only(rt::ControlKind::Sheet); }
   // The drop list that fills a field.
   int dropList(std::string_view field) const {
     for (const rt::DropRow& d : table().dropLists)
