@@ -22,6 +22,12 @@ struct Controls {
       if (r.field && field == r.field && i-- == 0) return r.number;
     throw std::logic_error("too few controls for " + std::string(field));
   }
+  // The button of a role that drives a list (Insert, Change, Delete).
+  int button(rt::ButtonRole role, std::size_t list = 0) const {
+    for (const rt::ButtonRow& b : table().buttons)
+      if (b.role == role && b.list == list) return b.control;
+    throw std::logic_error(std::string(procedure) + ": no such button");
+  }
   // The one control of a kind (its sheet, its image).
   int only(rt::ControlKind kind) const {
     return row([kind](const rt::ControlRow& r) { return r.kind == kind; }).number;
