@@ -3,7 +3,6 @@
 #include <QAbstractItemView>
 #include <QMdiArea>
 
-#include "common/PageDetailTabs.h"
 #include "pages/QuickView.h"
 #include "tests/support/DomainsTestFixture.h"
 #include "tests/support/ProgramFixture.h"
