@@ -10,12 +10,11 @@
 #include "runtime/ui/QueryByExample.h"
 #include "tests/pages/QueryDialogDriving.h"
 #include "tests/support/DomainsTestFixture.h"
+#include "tests/support/TableControls.h"
 
 namespace {
 
 using namespace domaintest;
-
-constexpr int kList = 1, kFind = 3, kChange = 5, kPrint = 6, kClose = 10;
 
 struct Member {
   void (*procedure)();
@@ -25,6 +24,7 @@ struct Member {
   std::vector<const char*> columns;  // the list's, in order
   std::vector<const char*> queried;  // the query fields, in the dialog's order
   const char* form;
+  const char* find;  // the caption of its query button
 };
 
 const Member kMembers[] = {
@@ -34,35 +34,40 @@ const Member kMembers[] = {
      "WEBPAGEPATHNAME",
      {"DOMAINNAME", "PAGE", "WEBPAGEIMG", "CURRENTLYUSE"},
      {"DOMAINNAME", "PAGE", "WEBPAGEIMG"},
-     "UpdateWPIMG"},
+     "UpdateWPIMG",
+     "&Find By.."},
     {&pages::viewforms,
      "viewforms",
      &WPFormDesc,
      "WEBPAGEPATHNAME",
      {"PAGE", "DOMAINNAME", "WEBPAGEPATHNAME", "FORMLINE1", "FORMLINE2", "FORMLINE3"},
      {"DOMAINNAME", "PAGE", "FORMLINE1"},
-     "UpdateWPForm"},
+     "UpdateWPForm",
+     "&Find By"},
     {&pages::viewlinks,
      "viewlinks",
      &WPLinksDesc,
      "WEBPAGEPATHNAME",
      {"DOMAINNAME", "PAGENAME", "WEBPAGELINK"},
      {"DOMAINNAME", "PAGENAME", "WEBPAGELINK"},
-     "UpdateWPLinks"},
+     "UpdateWPLinks",
+     "&Find By..."},
     {&pages::viewmeta,
      "viewmeta",
      &WPMetaDesc,
      "WEBPAGEPATH",
      {"DOMAINNAME", "PAGENAME", "METANAME", "METACONTENTS"},
      {"DOMAINNAME", "PAGENAME", "METANAME", "METACONTENTS"},
-     "UpdateWPMeta"},
+     "UpdateWPMeta",
+     "&Find By..."},
     {&pages::viewscripts,
      "viewscripts",
      &WPScriptsDesc,
      "WEBPAGEPATHNAME",
      {"DOMAINNAME", "PAGENAME", "SCRIPTLINE1"},
      {"DOMAINNAME", "PAGENAME", "SCRIPTLINE1"},
-     "UpdateWPScripts"},
+     "UpdateWPScripts",
+     "&Find By..."},
 };
 
 // Stored in every queried field, shifted by one per record, so each field holds each.
@@ -78,6 +83,16 @@ const std::vector<std::string> kTyped = {"alpha's (X) & CO",
                                          "e",
                                          "') OR ('1'='1"};
 constexpr int kRecords = 10;
+
+// A view's controls, through the table of its window.
+tabletest::Controls controls(const rt::Window* w) {
+  return {w->procedure()};
+}
+int findButton(const rt::Window* w) {
+  for (const Member& m : kMembers)
+    if (w->procedure() == m.name) return controls(w)(m.find);
+  throw std::logic_error("no view " + w->procedure());
+}
 
 struct Operator {
   char key;  // typed into the operator's list
@@ -126,10 +141,10 @@ class CrossReferenceTest : public WindowsTest {
 
   std::vector<std::string> shown(rt::Window* w, const Member& m) {
     std::vector<std::string> rows;
-    for (int r = 1; r <= driver.rowCount(w, kList); ++r) {
+    for (int r = 1; r <= driver.rowCount(w, controls(w).list()); ++r) {
       std::string row;
       for (std::size_t c = 0; c < m.columns.size(); ++c)
-        row += rt::CLIP(driver.cell(w, kList, r, static_cast<int>(c))) + "|";
+        row += rt::CLIP(driver.cell(w, controls(w).list(), r, static_cast<int>(c))) + "|";
       rows.push_back(row);
     }
     return rows;
@@ -148,13 +163,13 @@ class CrossReferenceTest : public WindowsTest {
   }
 
   void query(rt::Window* w, std::size_t field, const std::string& value, char op) {
-    typeQuery(driver, w, kFind, field, value, op);
+    typeQuery(driver, w, findButton(w), field, value, op);
   }
 
   // The filter the view hands over when its print button takes the focus.
   std::string handedOver(rt::Window* w) {
     queryfilter[0] = '\0';
-    w->selectControl(kPrint);
+    w->selectControl(controls(w)("Print Selected Records"));
     driver.pump();
     return queryfilter;
   }
@@ -181,7 +196,7 @@ TEST_F(CrossReferenceTest, EachQueryFieldWithEachOperatorShowsExactlyTheRowsThat
     EXPECT_EQ(ini(m.name, "Query1"), handedOver(w));
     EXPECT_NE(ini(m.name, "Query5"), "<none>");
     EXPECT_EQ(ini(m.name, "Query6"), "<none>");
-    driver.press(w, kClose);
+    driver.press(w, controls(w)("Close"));
     ASSERT_TRUE(driver.waitForClose(m.name));
   }
 }
@@ -196,15 +211,15 @@ TEST_F(CrossReferenceTest, AFilterReadBackAndLoadedAgainShowsTheSameRows) {
   ASSERT_EQ(rows.size(), 4u);
   const std::string filter = handedOver(w);
   ASSERT_FALSE(filter.empty());
-  driver.press(w, kClose);
+  driver.press(w, controls(w)("Close"));
   ASSERT_TRUE(driver.waitForClose(m.name));
 
   // Kept as a newer query beside the one the dialog kept, then loaded in a new window.
   rt::iniPut(m.name, {{"Query1", filter}, {"Query2", "UPPER(WPM:MetaName) = 'BETA'"}});
   w = open(m.procedure, m.name);
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(driver.rowCount(w, kList), kRecords);
-  ASSERT_TRUE(driver.press(w, kFind));
+  EXPECT_EQ(driver.rowCount(w, controls(w).list()), kRecords);
+  ASSERT_TRUE(driver.press(w, findButton(w)));
   rt::Window* dialog = driver.waitForWindow("QueryWindow");
   ASSERT_NE(dialog, nullptr);
   auto* kept = qobject_cast<QComboBox*>(dialog->control(rt::QueryWindow::kKeptList));
@@ -216,7 +231,7 @@ TEST_F(CrossReferenceTest, AFilterReadBackAndLoadedAgainShowsTheSameRows) {
   EXPECT_EQ(handedOver(w), filter);
 
   // Escape leaves the query as it was; the dialog keeps its place.
-  ASSERT_TRUE(driver.press(w, kFind));
+  ASSERT_TRUE(driver.press(w, findButton(w)));
   ASSERT_NE(driver.waitForWindow("QueryWindow"), nullptr);
   ASSERT_TRUE(driver.typeKeys("zeta"));
   ASSERT_TRUE(driver.hitKey(Qt::Key_Escape));
@@ -231,7 +246,7 @@ TEST_F(CrossReferenceTest, AFilterTheEvaluatorCannotUseIsReportedAndTheViewStays
   rt::iniPut(m.name, "Query1", "UPPER(WPL:WebPageLink = 'X'");
   rt::Window* w = open(m.procedure, m.name);
   ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(driver.press(w, kFind));
+  ASSERT_TRUE(driver.press(w, findButton(w)));
   rt::Window* dialog = driver.waitForWindow("QueryWindow");
   ASSERT_NE(dialog, nullptr);
   driver.press(dialog, rt::QueryWindow::kLoad);
@@ -240,10 +255,10 @@ TEST_F(CrossReferenceTest, AFilterTheEvaluatorCannotUseIsReportedAndTheViewStays
   EXPECT_NE(driver.messageText(box).find("cannot be used: "), std::string::npos);
   EXPECT_NE(driver.messageText(box).find("character"), std::string::npos);
   driver.answer(rt::button::Ok);
-  EXPECT_EQ(driver.rowCount(w, kList), kRecords);
+  EXPECT_EQ(driver.rowCount(w, controls(w).list()), kRecords);
   EXPECT_EQ(handedOver(w), "");
   query(w, 0, "beta", 'e');
-  EXPECT_EQ(driver.rowCount(w, kList), 2);
+  EXPECT_EQ(driver.rowCount(w, controls(w).list()), 2);
 }
 
 TEST_F(CrossReferenceTest, PrintBeforeAnyQueryAsksForOneWhateverAnotherViewHandedOver) {
@@ -255,7 +270,7 @@ TEST_F(CrossReferenceTest, PrintBeforeAnyQueryAsksForOneWhateverAnotherViewHande
 
   rt::Window* w = open(kMembers[4].procedure, kMembers[4].name);
   ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(driver.press(w, kPrint));
+  ASSERT_TRUE(driver.press(w, controls(w)("Print Selected Records")));
   QMessageBox* box = driver.waitForMessageBox();
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(driver.messageText(box), "No query string to print, Please run query First.");
@@ -272,7 +287,7 @@ TEST_F(CrossReferenceTest, ViewDetailsOpensTheViewFormOnTheChosenRow) {
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(driver.hitKey(Qt::Key_Down));
     ASSERT_TRUE(driver.hitKey(Qt::Key_Down));
-    ASSERT_TRUE(driver.press(w, kChange));
+    ASSERT_TRUE(driver.press(w, controls(w).button(rt::ButtonRole::Change)));
     rt::Window* form = driver.waitForWindow(m.form);
     ASSERT_NE(form, nullptr);
     bool showsPath = false;
@@ -281,7 +296,7 @@ TEST_F(CrossReferenceTest, ViewDetailsOpensTheViewFormOnTheChosenRow) {
     EXPECT_TRUE(showsPath);
     driver.close(form);
     ASSERT_TRUE(driver.waitForClose(m.form));
-    driver.press(w, kClose);
+    driver.press(w, controls(w)("Close"));
     ASSERT_TRUE(driver.waitForClose(m.name));
   }
 }
