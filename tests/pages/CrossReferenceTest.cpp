@@ -24,7 +24,6 @@ struct Member {
   std::vector<const char*> columns;  // the list's, in order
   std::vector<const char*> queried;  // the query fields, in the dialog's order
   const char* form;
-  const char* find;  // the caption of its query button
 };
 
 const Member kMembers[] = {
@@ -34,40 +33,35 @@ const Member kMembers[] = {
      "WEBPAGEPATHNAME",
      {"DOMAINNAME", "PAGE", "WEBPAGEIMG", "CURRENTLYUSE"},
      {"DOMAINNAME", "PAGE", "WEBPAGEIMG"},
-     "UpdateWPIMG",
-     "&Find By.."},
+     "UpdateWPIMG"},
     {&pages::viewforms,
      "viewforms",
      &WPFormDesc,
      "WEBPAGEPATHNAME",
      {"PAGE", "DOMAINNAME", "WEBPAGEPATHNAME", "FORMLINE1", "FORMLINE2", "FORMLINE3"},
      {"DOMAINNAME", "PAGE", "FORMLINE1"},
-     "UpdateWPForm",
-     "&Find By"},
+     "UpdateWPForm"},
     {&pages::viewlinks,
      "viewlinks",
      &WPLinksDesc,
      "WEBPAGEPATHNAME",
      {"DOMAINNAME", "PAGENAME", "WEBPAGELINK"},
      {"DOMAINNAME", "PAGENAME", "WEBPAGELINK"},
-     "UpdateWPLinks",
-     "&Find By..."},
+     "UpdateWPLinks"},
     {&pages::viewmeta,
      "viewmeta",
      &WPMetaDesc,
      "WEBPAGEPATH",
      {"DOMAINNAME", "PAGENAME", "METANAME", "METACONTENTS"},
      {"DOMAINNAME", "PAGENAME", "METANAME", "METACONTENTS"},
-     "UpdateWPMeta",
-     "&Find By..."},
+     "UpdateWPMeta"},
     {&pages::viewscripts,
      "viewscripts",
      &WPScriptsDesc,
      "WEBPAGEPATHNAME",
      {"DOMAINNAME", "PAGENAME", "SCRIPTLINE1"},
      {"DOMAINNAME", "PAGENAME", "SCRIPTLINE1"},
-     "UpdateWPScripts",
-     "&Find By..."},
+     "UpdateWPScripts"},
 };
 
 // Stored in every queried field, shifted by one per record, so each field holds each.
@@ -87,11 +81,6 @@ constexpr int kRecords = 10;
 // A view's controls, through the table of its window.
 tabletest::Controls controls(const rt::Window* w) {
   return {w->procedure()};
-}
-int findButton(const rt::Window* w) {
-  for (const Member& m : kMembers)
-    if (w->procedure() == m.name) return controls(w)(m.find);
-  throw std::logic_error("no view " + w->procedure());
 }
 
 struct Operator {
@@ -163,7 +152,7 @@ class CrossReferenceTest : public WindowsTest {
   }
 
   void query(rt::Window* w, std::size_t field, const std::string& value, char op) {
-    typeQuery(driver, w, findButton(w), field, value, op);
+    typeQuery(driver, w, field, value, op);
   }
 
   // The filter the view hands over when its print button takes the focus.
