@@ -14,12 +14,7 @@ namespace {
 
 const tabletest::Controls settings{"browsecpanel"}, setup{"controlpanel"};
 
-// The control that edits a field of the settings record.
-int controlOf(rt::Window* w, const void* field) {
-  for (int c : w->controls())
-    if (const rt::Binding* b = w->binding(c); b && b->address() == field) return c;
-  return 0;
-}
+using tabletest::boundTo;
 
 std::string padded(std::string_view text, std::size_t width) {
   std::string s(text);
@@ -59,10 +54,10 @@ class ControlSetupTest : public domaintest::WindowsTest {
     rt::Window* form = driver.waitForWindow("controlpanel");
     ASSERT_TRUE(form);
     EXPECT_EQ(form->title(), "Record Will Be Added");
-    ASSERT_TRUE(driver.type(form, controlOf(form, EDI.MYBROWSER.data), "/usr/bin/browse -new"));
-    ASSERT_TRUE(driver.type(form, controlOf(form, EDI.MYEDITOR.data), "/opt/ed/edit"));
-    ASSERT_TRUE(driver.type(form, controlOf(form, EDI.MYUSER1.data), "backup --all"));
-    ASSERT_TRUE(driver.type(form, controlOf(form, EDI.MYUSER1TITLE.data), "Backup"));
+    ASSERT_TRUE(driver.type(form, boundTo(form, EDI.MYBROWSER.data), "/usr/bin/browse -new"));
+    ASSERT_TRUE(driver.type(form, boundTo(form, EDI.MYEDITOR.data), "/opt/ed/edit"));
+    ASSERT_TRUE(driver.type(form, boundTo(form, EDI.MYUSER1.data), "backup --all"));
+    ASSERT_TRUE(driver.type(form, boundTo(form, EDI.MYUSER1TITLE.data), "Backup"));
     ASSERT_TRUE(driver.press(form, setup("OK")));
     ASSERT_TRUE(driver.waitForClose("controlpanel"));
   }
@@ -122,7 +117,7 @@ TEST_F(ControlSetupTest, ACaptionLongerThanTenCharactersCannotBeTyped) {
   rt::Window* f = driver.waitForWindow("controlpanel");
   ASSERT_TRUE(f);
   EXPECT_EQ(f->title(), "Record Will Be Changed");
-  const int caption = controlOf(f, EDI.MYUSERTITLE3.data);
+  const int caption = boundTo(f, EDI.MYUSERTITLE3.data);
   ASSERT_TRUE(driver.selectTab(f, setup.sheet(), 10));
   f->selectControl(caption);
   ASSERT_EQ(driver.focusedControl(), caption);
@@ -229,7 +224,7 @@ TEST_F(ControlSetupTest, APickedPathWithABlankIsWrittenToBeReadBackWhole) {
   ASSERT_TRUE(driver.press(b, settings("&Insert")));
   rt::Window* f = driver.waitForWindow("controlpanel");
   ASSERT_TRUE(f);
-  const int field = controlOf(f, EDI.MYUSER1.data);
+  const int field = boundTo(f, EDI.MYUSER1.data);
   ASSERT_TRUE(driver.selectTab(f, setup.sheet(), 8));
   for (const auto& c : cases) {
     QFile file(QString::fromStdString(c.picked));

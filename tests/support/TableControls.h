@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "runtime/ui/TableWindows.h"
+#include "runtime/ui/Window.h"
 
 namespace tabletest {
 
@@ -64,5 +65,12 @@ struct Controls {
     throw std::logic_error(std::string(procedure) + ": no such control");
   }
 };
+
+// A control with neither field nor caption, by the program variable it shows.
+inline int boundTo(const rt::Window* w, const void* variable) {
+  for (int c : w->controls())
+    if (const rt::Binding* b = w->binding(c); b && b->address() == variable) return c;
+  throw std::logic_error(w->procedure() + ": no control shows that variable");
+}
 
 }  // namespace tabletest
