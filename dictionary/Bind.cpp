@@ -20,26 +20,26 @@ class TableBinder : public rt::FieldBinder {
   rt::BindTable& table_;
 };
 
+void bindFile(rt::FieldBinder& binder, const rt::FileDesc& d, rt::FileManager* manager) {
+  if (manager) {
+    manager->BindFields(binder);
+    return;
+  }
+  // Files without a manager (the line files, or before DictionaryInit) bind directly.
+  const BufferRef buf = BufferOf(d);
+  binder.bindFields(d, buf.record);
+  if (buf.memo && !d.memos.empty()) binder.bindMemo(d.memos[0].name, buf.memo, d.memos[0].size);
+}
+
 }  // namespace
 
 void BindDictionary(rt::BindTable& table) {
   TableBinder binder(table);
-  rt::FileManager* const managers[] = {DomainsManager,  RegistrarsManager, HostsManager,
-                                       WebPagesManager, WPMetaManager,     WPLinksManager,
-                                       WPIMGManager,    WPFormManager,     WPScriptsManager,
-                                       IntlinkManager,  DnotesManager,     EditorManager};
-  const auto& descs = AllFileDescs();
-  for (std::size_t i = 0; i < descs.size(); ++i) {
-    const rt::FileDesc& d = *descs[i];
-    if (i < std::size(managers) && managers[i]) {
-      managers[i]->BindFields(binder);
-      continue;
-    }
-    // Files without a manager (the line files, or before DictionaryInit) bind directly.
-    const BufferRef buf = BufferOf(d);
-    binder.bindFields(d, buf.record);
-    if (buf.memo && !d.memos.empty()) binder.bindMemo(d.memos[0].name, buf.memo, d.memos[0].size);
-  }
+#define TW_BIND_KEYED(Name, ...) bindFile(binder, Name##Desc(), Name##Manager);
+#define TW_BIND_LINE(Name, made) bindFile(binder, Name##Desc(), nullptr);
+  TW_DATA_FILES(TW_BIND_KEYED, TW_BIND_LINE)
+#undef TW_BIND_KEYED
+#undef TW_BIND_LINE
 
   table.bind("cptog", cptog);
   table.bind("mypath", mypath);

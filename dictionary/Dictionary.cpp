@@ -1,40 +1,17 @@
 #include "dictionary/Dictionary.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "runtime/text/Dates.h"
 
-rt::FileManager* DomainsManager = nullptr;
-rt::FileManager* RegistrarsManager = nullptr;
-rt::FileManager* HostsManager = nullptr;
-rt::FileManager* WebPagesManager = nullptr;
-rt::FileManager* WPMetaManager = nullptr;
-rt::FileManager* WPLinksManager = nullptr;
-rt::FileManager* WPIMGManager = nullptr;
-rt::FileManager* WPFormManager = nullptr;
-rt::FileManager* WPScriptsManager = nullptr;
-rt::FileManager* IntlinkManager = nullptr;
-rt::FileManager* DnotesManager = nullptr;
-rt::FileManager* EditorManager = nullptr;
-rt::FileManager* DOSManager = nullptr;
-rt::FileManager* DOS1Manager = nullptr;
-
-rt::FileRelations* DomainsRelations = nullptr;
-rt::FileRelations* RegistrarsRelations = nullptr;
-rt::FileRelations* HostsRelations = nullptr;
-rt::FileRelations* WebPagesRelations = nullptr;
-rt::FileRelations* WPMetaRelations = nullptr;
-rt::FileRelations* WPLinksRelations = nullptr;
-rt::FileRelations* WPIMGRelations = nullptr;
-rt::FileRelations* WPFormRelations = nullptr;
-rt::FileRelations* WPScriptsRelations = nullptr;
-rt::FileRelations* IntlinkRelations = nullptr;
-rt::FileRelations* DnotesRelations = nullptr;
-rt::FileRelations* EditorRelations = nullptr;
-rt::FileRelations* DOSRelations = nullptr;
-rt::FileRelations* DOS1Relations = nullptr;
+#define TW_PAIR(Name, ...)                  \
+  rt::FileManager* Name##Manager = nullptr; \
+  rt::FileRelations* Name##Relations = nullptr;
+TW_DATA_FILES(TW_PAIR, TW_PAIR)
+#undef TW_PAIR
 
 namespace {
 
@@ -80,29 +57,19 @@ class DictRelations : public rt::FileRelations {
 
 struct Pair {
   const char* label;
+  int made;              // see DataFiles.h
   rt::KeyedFile* keyed;  // or
   rt::LineFile* line;
   rt::FileManager** manager;
   rt::FileRelations** relations;
-  bool notes;  // dnotes: its own PrimeNewRecord
 };
 
-const Pair kPairs[] = {
-    {"Domains", &Domains, nullptr, &DomainsManager, &DomainsRelations, false},
-    {"Registrars", &Registrars, nullptr, &RegistrarsManager, &RegistrarsRelations, false},
-    {"Hosts", &Hosts, nullptr, &HostsManager, &HostsRelations, false},
-    {"WebPages", &WebPages, nullptr, &WebPagesManager, &WebPagesRelations, false},
-    {"WPMeta", &WPMeta, nullptr, &WPMetaManager, &WPMetaRelations, false},
-    {"WPLinks", &WPLinks, nullptr, &WPLinksManager, &WPLinksRelations, false},
-    {"WPIMG", &WPIMG, nullptr, &WPIMGManager, &WPIMGRelations, false},
-    {"WPForm", &WPForm, nullptr, &WPFormManager, &WPFormRelations, false},
-    {"WPScripts", &WPScripts, nullptr, &WPScriptsManager, &WPScriptsRelations, false},
-    {"Intlink", &Intlink, nullptr, &IntlinkManager, &IntlinkRelations, false},
-    {"dnotes", &dnotes, nullptr, &DnotesManager, &DnotesRelations, true},
-    {"Editor", &Editor, nullptr, &EditorManager, &EditorRelations, false},
-    {"DOS", nullptr, &DOS, &DOSManager, &DOSRelations, false},
-    {"DOS1", nullptr, &DOS1, &DOS1Manager, &DOS1Relations, false},
-};
+#define TW_KEYED_PAIR(Name, file, BUF, LAYOUT, diskName, made) \
+  {#file, made, &file, nullptr, &Name##Manager, &Name##Relations},
+#define TW_LINE_PAIR(Name, made) {#Name, made, nullptr, &Name, &Name##Manager, &Name##Relations},
+const Pair kPairs[] = {TW_DATA_FILES(TW_KEYED_PAIR, TW_LINE_PAIR)};
+#undef TW_KEYED_PAIR
+#undef TW_LINE_PAIR
 
 // Parent to child and the two keys whose first fields are linked: the child's key lists the
 // children of one parent. Every one deletes its children with the parent and changes nothing
@@ -143,8 +110,13 @@ int indexOf(const Pair& p) {
   return static_cast<int>(&p - kPairs);
 }
 
+void inMakingOrder(std::vector<const Pair*>& pairs) {
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const Pair* a, const Pair* b) { return a->made < b->made; });
+}
+
 void setUpFileManager(const Pair& p) {
-  rt::FileManager* fm = p.notes ? new DnotesFileManager : new DictFileManager;
+  rt::FileManager* fm = p.keyed == &dnotes ? new DnotesFileManager : new DictFileManager;
   *p.manager = fm;
   if (p.keyed) {
     fm->Init(*p.keyed, p.label);
@@ -184,6 +156,7 @@ void registerRelations(const Pair& p) {
 void DictionaryInitFiles(const std::vector<std::string_view>& labels) {
   std::vector<const Pair*> pairs;
   for (auto label : labels) pairs.push_back(&pairOf(label));
+  inMakingOrder(pairs);
   // Every relation manager exists before any pair is set up, so relations can name them.
   for (const Pair* p : pairs) {
     auto& slot = owned[indexOf(*p)];
@@ -205,8 +178,9 @@ void DictionaryInitFiles(const std::vector<std::string_view>& labels) {
 }
 
 void DictionaryInit() {
-  DictionaryInitFiles({"Domains", "dnotes", "WPMeta", "DOS1", "DOS", "Editor", "WebPages", "Hosts",
-                       "Registrars", "Intlink", "WPLinks", "WPScripts", "WPForm", "WPIMG"});
+  std::vector<std::string_view> all;
+  for (const Pair& p : kPairs) all.push_back(p.label);
+  DictionaryInitFiles(all);
 }
 
 const std::vector<DictRelation>& DictionaryRelations() {
@@ -229,11 +203,11 @@ void RemoveInsertPlaceholders() {
 }
 
 void DictionaryKill() {
-  for (const char* label :
-       {"Domains", "dnotes", "WPMeta", "DOS1", "DOS", "Editor", "WebPages", "Hosts", "Registrars",
-        "Intlink", "WPLinks", "WPScripts", "WPForm", "WPIMG"}) {
-    const Pair& p = pairOf(label);
-    if (*p.relations) (*p.relations)->Teardown();
-    owned[indexOf(p)].reset();
+  std::vector<const Pair*> pairs;
+  for (const Pair& p : kPairs) pairs.push_back(&p);
+  inMakingOrder(pairs);
+  for (const Pair* p : pairs) {
+    if (*p->relations) (*p->relations)->Teardown();
+    owned[indexOf(*p)].reset();
   }
 }

@@ -14,43 +14,18 @@ namespace rt {
 class BindTable;
 }
 
-extern rt::FileManager* DomainsManager;
-extern rt::FileManager* RegistrarsManager;
-extern rt::FileManager* HostsManager;
-extern rt::FileManager* WebPagesManager;
-extern rt::FileManager* WPMetaManager;
-extern rt::FileManager* WPLinksManager;
-extern rt::FileManager* WPIMGManager;
-extern rt::FileManager* WPFormManager;
-extern rt::FileManager* WPScriptsManager;
-extern rt::FileManager* IntlinkManager;
-extern rt::FileManager* DnotesManager;
-extern rt::FileManager* EditorManager;
-extern rt::FileManager* DOSManager;
-extern rt::FileManager* DOS1Manager;
+#define TW_PAIR_DECL(Name, ...)          \
+  extern rt::FileManager* Name##Manager; \
+  extern rt::FileRelations* Name##Relations;
+TW_DATA_FILES(TW_PAIR_DECL, TW_PAIR_DECL)
+#undef TW_PAIR_DECL
 
-extern rt::FileRelations* DomainsRelations;
-extern rt::FileRelations* RegistrarsRelations;
-extern rt::FileRelations* HostsRelations;
-extern rt::FileRelations* WebPagesRelations;
-extern rt::FileRelations* WPMetaRelations;
-extern rt::FileRelations* WPLinksRelations;
-extern rt::FileRelations* WPIMGRelations;
-extern rt::FileRelations* WPFormRelations;
-extern rt::FileRelations* WPScriptsRelations;
-extern rt::FileRelations* IntlinkRelations;
-extern rt::FileRelations* DnotesRelations;
-extern rt::FileRelations* EditorRelations;
-extern rt::FileRelations* DOSRelations;
-extern rt::FileRelations* DOS1Relations;
-
-// All fourteen pairs, in the program's order: Domains, dnotes, WPMeta, DOS1, DOS, Editor,
-// WebPages, Hosts, Registrars, Intlink, WPLinks, WPScripts, WPForm, WPIMG.
+// Every pair, made and released in the order DataFiles.h gives them.
 void DictionaryInit();
 void DictionaryKill();
 
-// The pairs of the files named by their labels, in the order given (a program that
-// declares fewer files); DictionaryKill releases whatever was made.
+// The pairs of the files named by their labels (a program that declares fewer files), made
+// in the same order; DictionaryKill releases whatever was made.
 void DictionaryInitFiles(const std::vector<std::string_view>& labels);
 
 // A parent-child link between two data files: the child records whose childField equals

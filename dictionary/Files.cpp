@@ -71,8 +71,6 @@ rt::FieldDesc dateField(const std::string& prefix, const char* name, std::size_t
 #define TW_FIELD_LINES40(name) lines40(d, #name, offsetof(R, name##1));
 #define TW_KEY(name, description, unique, autoNumber, ...) \
   key(d, name, description, #__VA_ARGS__, unique, autoNumber);
-#define TW_NAME_OF(memo) #memo
-#define TW_NAME(memo) TW_NAME_OF(memo)
 
 // Forty STRING(200) lines numbered 1 to 40, back to back from the first.
 void lines40(rt::FileDesc& d, const char* stem, std::size_t first) {
@@ -105,124 +103,94 @@ void key(rt::FileDesc& d, const char* name, const char* description, std::string
 }
 
 rt::FileDesc start(const char* label, const char* prefix, const char* diskName,
-                   std::size_t recordSize, const char* memo = nullptr) {
+                   std::size_t recordSize) {
   rt::FileDesc d;
   d.label = label;
   d.prefix = prefix;
   d.diskName = diskName;
   d.recordSize = static_cast<std::uint32_t>(recordSize);
-  if (memo) d.memos.push_back(rt::MemoDesc{memo, static_cast<std::uint32_t>(sizeof(Memo))});
-  return d;
-}
-
-template <class R>
-rt::FileDesc makeLineFile(const char* label) {
-  rt::FileDesc d = start(label, label, "", sizeof(R));
-  TW_LINEFILE_FIELDS(TW_FIELD)
   return d;
 }
 
 }  // namespace
 
-// Each description made once, from its layout; a memo file names its memo last.
-#define TW_DESC(Name, Record, LAYOUT, label, prefix, diskName, ...)                          \
-  const rt::FileDesc& Name() {                                                               \
-    static const rt::FileDesc d = [] {                                                       \
-      using R = Record;                                                                      \
-      rt::FileDesc d = start(label, prefix, diskName, sizeof(R) __VA_OPT__(, ) __VA_ARGS__); \
-      TW_##LAYOUT##_FIELDS(TW_FIELD) TW_##LAYOUT##_KEYS(TW_KEY) return d;                    \
-    }();                                                                                     \
-    return d;                                                                                \
+// Each description made once, from its layout.
+#define TW_MEMO_DESC(name) \
+  d.memos.push_back(rt::MemoDesc{d.prefix + ":" #name, static_cast<std::uint32_t>(sizeof(Memo))});
+#define TW_KEYED_DESC(Name, file, BUF, LAYOUT, diskName, made)  \
+  const rt::FileDesc& Name##Desc() {                            \
+    static const rt::FileDesc d = [] {                          \
+      using R = Name##Record;                                   \
+      rt::FileDesc d = start(#file, #BUF, diskName, sizeof(R)); \
+      TW_##LAYOUT##_FIELDS(TW_FIELD) TW_##LAYOUT##_KEYS(TW_KEY) \
+          TW_##LAYOUT##_MEMO(TW_MEMO_DESC) return d;            \
+    }();                                                        \
+    return d;                                                   \
   }
-
-// clang-format off
-TW_DESC(DomainsDesc, DomainsRecord, DOMAINS, "Domains", "DOM", "DOMAINS", "DOM:" TW_NAME(TW_DOMAINS_MEMO))
-TW_DESC(RegistrarsDesc, RegistrarsRecord, REGISTRARS, "Registrars", "REG", "REGISTRA", "REG:" TW_NAME(TW_REGISTRARS_MEMO))
-TW_DESC(HostsDesc, HostsRecord, HOSTS, "Hosts", "HOS", "HOSTS", "HOS:" TW_NAME(TW_HOSTS_MEMO))
-TW_DESC(WebPagesDesc, WebPagesRecord, WEBPAGES, "WebPages", "WEB", "WEBPAGES", "WEB:" TW_NAME(TW_WEBPAGES_MEMO))
-TW_DESC(WPMetaDesc, WPMetaRecord, WPMETA, "WPMeta", "WPM", "WPMETA")
-TW_DESC(WPLinksDesc, WPLinksRecord, WPLINKS, "WPLinks", "WPL", "WPLINKS")
-TW_DESC(WPIMGDesc, WPIMGRecord, WPIMG, "WPIMG", "WPI", "WPIMG")
-TW_DESC(WPFormDesc, WPFormRecord, WPFORM, "WPForm", "WPF", "WPFORM")
-TW_DESC(WPScriptsDesc, WPScriptsRecord, WPSCRIPTS, "WPScripts", "WPS", "WPSCRIPT")
-TW_DESC(IntlinkDesc, IntlinkRecord, INTLINK, "Intlink", "INL", "INTLINK")
-TW_DESC(DnotesDesc, DnotesRecord, DNOTES, "dnotes", "DNO", "DNOTES", "DNO:" TW_NAME(TW_DNOTES_MEMO))
-TW_DESC(EditorDesc, EditorRecord, EDITOR, "Editor", "EDI", "EDITOR")
-// clang-format on
-#undef TW_DESC
+#define TW_LINE_DESC(Name, made)                           \
+  const rt::FileDesc& Name##Desc() {                       \
+    static const rt::FileDesc d = [] {                     \
+      using R = Name##Record;                              \
+      rt::FileDesc d = start(#Name, #Name, "", sizeof(R)); \
+      TW_LINEFILE_FIELDS(TW_FIELD) return d;               \
+    }();                                                   \
+    return d;                                              \
+  }
+TW_DATA_FILES(TW_KEYED_DESC, TW_LINE_DESC)
+#undef TW_KEYED_DESC
+#undef TW_LINE_DESC
+#undef TW_MEMO_DESC
 #undef TW_FIELD
 #undef TW_KEY
 #undef F
 #undef D
 
-const rt::FileDesc& DOSDesc() {
-  static const rt::FileDesc d = makeLineFile<DOSRecord>("DOS");
-  return d;
-}
-const rt::FileDesc& DOS1Desc() {
-  static const rt::FileDesc d = makeLineFile<DOS1Record>("DOS1");
-  return d;
-}
-
 const std::vector<const rt::FileDesc*>& AllFileDescs() {
-  static const std::vector<const rt::FileDesc*> all = {
-      &DomainsDesc(), &RegistrarsDesc(), &HostsDesc(),  &WebPagesDesc(),  &WPMetaDesc(),
-      &WPLinksDesc(), &WPIMGDesc(),      &WPFormDesc(), &WPScriptsDesc(), &IntlinkDesc(),
-      &DnotesDesc(),  &EditorDesc(),     &DOSDesc(),    &DOS1Desc()};
+#define TW_DESC_OF(Name, ...) &Name##Desc(),
+  static const std::vector<const rt::FileDesc*> all = {TW_DATA_FILES(TW_DESC_OF, TW_DESC_OF)};
+#undef TW_DESC_OF
   return all;
 }
 
+namespace {
+// The memo buffer of a program buffer, or nullptr for a file without a memo.
+#define TW_MEMO_DATA(name) memo = buffer.name.data;
+#define TW_MEMO_OF(Name, file, BUF, LAYOUT, ...)        \
+  char* memoOf([[maybe_unused]] Name##Buffer& buffer) { \
+    char* memo = nullptr;                               \
+    TW_##LAYOUT##_MEMO(TW_MEMO_DATA) return memo;       \
+  }
+TW_DATA_FILES(TW_MEMO_OF, TW_NONE)
+#undef TW_MEMO_OF
+#undef TW_MEMO_DATA
+}  // namespace
+
 BufferRef BufferOf(const rt::FileDesc& desc) {
-  const struct {
-    const rt::FileDesc* desc;
-    BufferRef ref;
-  } table[] = {
-      {&DomainsDesc(), {static_cast<DomainsRecord*>(&DOM), DOM.Notes.data}},
-      {&RegistrarsDesc(), {static_cast<RegistrarsRecord*>(&REG), REG.Notes.data}},
-      {&HostsDesc(), {static_cast<HostsRecord*>(&HOS), HOS.Notes.data}},
-      {&WebPagesDesc(), {static_cast<WebPagesRecord*>(&WEB), WEB.Notes.data}},
-      {&WPMetaDesc(), {&WPM, nullptr}},
-      {&WPLinksDesc(), {&WPL, nullptr}},
-      {&WPIMGDesc(), {&WPI, nullptr}},
-      {&WPFormDesc(), {&WPF, nullptr}},
-      {&WPScriptsDesc(), {&WPS, nullptr}},
-      {&IntlinkDesc(), {&INL, nullptr}},
-      {&DnotesDesc(), {static_cast<DnotesRecord*>(&DNO), DNO.MainMemo.data}},
-      {&EditorDesc(), {&EDI, nullptr}},
-      {&DOSDesc(), {static_cast<DOSRecord*>(&DOS), nullptr}},
-      {&DOS1Desc(), {static_cast<DOS1Record*>(&DOS1), nullptr}},
-  };
-  for (const auto& e : table)
-    if (e.desc == &desc) return e.ref;
+#define TW_KEYED_BUFFER(Name, file, BUF, ...) \
+  if (&desc == &Name##Desc()) return {static_cast<Name##Record*>(&BUF), memoOf(BUF)};
+#define TW_LINE_BUFFER(Name, made) \
+  if (&desc == &Name##Desc()) return {static_cast<Name##Record*>(&Name), nullptr};
+  TW_DATA_FILES(TW_KEYED_BUFFER, TW_LINE_BUFFER)
+#undef TW_KEYED_BUFFER
+#undef TW_LINE_BUFFER
   return {nullptr, nullptr};
 }
 
 namespace {
-std::vector<char*> memoOf(const rt::FileDesc& d) {
+std::vector<char*> memosOf(const rt::FileDesc& d) {
   char* m = BufferOf(d).memo;
   return m ? std::vector<char*>{m} : std::vector<char*>{};
 }
 }  // namespace
 
-#define TW_FILE(name, desc) rt::KeyedFile name(desc(), BufferOf(desc()).record, memoOf(desc()));
-TW_FILE(Domains, DomainsDesc)
-TW_FILE(Registrars, RegistrarsDesc)
-TW_FILE(Hosts, HostsDesc)
-TW_FILE(WebPages, WebPagesDesc)
-TW_FILE(WPMeta, WPMetaDesc)
-TW_FILE(WPLinks, WPLinksDesc)
-TW_FILE(WPIMG, WPIMGDesc)
-TW_FILE(WPForm, WPFormDesc)
-TW_FILE(WPScripts, WPScriptsDesc)
-TW_FILE(Intlink, IntlinkDesc)
-TW_FILE(dnotes, DnotesDesc)
-TW_FILE(Editor, EditorDesc)
-#undef TW_FILE
-
-DOSFile::DOSFile() : rt::LineFile("DOS", LINE.data, sizeof(LINE)) {}
-DOS1File::DOS1File() : rt::LineFile("DOS1", LINE.data, sizeof(LINE)) {}
-DOSFile DOS;
-DOS1File DOS1;
+#define TW_KEYED_FILE(Name, file, ...) \
+  rt::KeyedFile file(Name##Desc(), BufferOf(Name##Desc()).record, memosOf(Name##Desc()));
+#define TW_LINE_FILE(Name, made)                                             \
+  Name##File::Name##File() : rt::LineFile(#Name, LINE.data, sizeof(LINE)) {} \
+  Name##File Name;
+TW_DATA_FILES(TW_KEYED_FILE, TW_LINE_FILE)
+#undef TW_KEYED_FILE
+#undef TW_LINE_FILE
 
 namespace {
 BufferSpan held(const rt::KeyedFile& file) {
@@ -232,30 +200,11 @@ BufferSpan held(const rt::KeyedFile& file) {
 }  // namespace
 
 std::vector<BufferSpan> RecordBuffers() {
-  return {{&DOM, sizeof DOM},
-          {&REG, sizeof REG},
-          {&HOS, sizeof HOS},
-          {&WEB, sizeof WEB},
-          {&WPM, sizeof WPM},
-          {&WPL, sizeof WPL},
-          {&WPI, sizeof WPI},
-          {&WPF, sizeof WPF},
-          {&WPS, sizeof WPS},
-          {&INL, sizeof INL},
-          {&DNO, sizeof DNO},
-          {&EDI, sizeof EDI},
-          {static_cast<DOSRecord*>(&DOS), sizeof(DOSRecord)},
-          {static_cast<DOS1Record*>(&DOS1), sizeof(DOS1Record)},
-          held(Domains),
-          held(Registrars),
-          held(Hosts),
-          held(WebPages),
-          held(WPMeta),
-          held(WPLinks),
-          held(WPIMG),
-          held(WPForm),
-          held(WPScripts),
-          held(Intlink),
-          held(dnotes),
-          held(Editor)};
+#define TW_KEYED_SPAN(Name, file, BUF, ...) {&BUF, sizeof BUF},
+#define TW_LINE_SPAN(Name, made) {static_cast<Name##Record*>(&Name), sizeof(Name##Record)},
+#define TW_HELD(Name, file, ...) held(file),
+  return {TW_DATA_FILES(TW_KEYED_SPAN, TW_LINE_SPAN) TW_DATA_FILES(TW_HELD, TW_NONE)};
+#undef TW_KEYED_SPAN
+#undef TW_LINE_SPAN
+#undef TW_HELD
 }

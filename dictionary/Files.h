@@ -1,4 +1,4 @@
-// The descriptions of the fourteen data files: fields, keys and memo of each, as the
+// The descriptions of the data files: fields, keys and memo of each, as the
 // keyed-file driver, the bind table and query-by-example read them.
 #pragma once
 
@@ -9,23 +9,12 @@
 #include "runtime/data/Layout.h"
 #include "runtime/data/LineFile.h"
 
-const rt::FileDesc& DomainsDesc();
-const rt::FileDesc& RegistrarsDesc();
-const rt::FileDesc& HostsDesc();
-const rt::FileDesc& WebPagesDesc();
-const rt::FileDesc& WPMetaDesc();
-const rt::FileDesc& WPLinksDesc();
-const rt::FileDesc& WPIMGDesc();
-const rt::FileDesc& WPFormDesc();
-const rt::FileDesc& WPScriptsDesc();
-const rt::FileDesc& IntlinkDesc();
-const rt::FileDesc& DnotesDesc();
-const rt::FileDesc& EditorDesc();
+#define TW_DESC_DECL(Name, ...) const rt::FileDesc& Name##Desc();
 // The line files have no disk name of their own: it is taken from a global when opening.
-const rt::FileDesc& DOSDesc();
-const rt::FileDesc& DOS1Desc();
+TW_DATA_FILES(TW_DESC_DECL, TW_DESC_DECL)
+#undef TW_DESC_DECL
 
-// All fourteen, keyed files first, in the order above.
+// Every data file, in the order of DataFiles.h.
 const std::vector<const rt::FileDesc*>& AllFileDescs();
 
 // The record buffer (and memo buffer, or nullptr) that belongs to a file description.
@@ -48,30 +37,18 @@ constexpr int WPS_PageNam = 0;
 constexpr int INL_typeonly = 0, INL_recids = 1, INL_descripts = 2;
 constexpr int DNO_pages = 0;
 
-// The data files, named by their labels, for the file statements of the procedures.
-extern rt::KeyedFile Domains;
-extern rt::KeyedFile Registrars;
-extern rt::KeyedFile Hosts;
-extern rt::KeyedFile WebPages;
-extern rt::KeyedFile WPMeta;
-extern rt::KeyedFile WPLinks;
-extern rt::KeyedFile WPIMG;
-extern rt::KeyedFile WPForm;
-extern rt::KeyedFile WPScripts;
-extern rt::KeyedFile Intlink;
-extern rt::KeyedFile dnotes;
-extern rt::KeyedFile Editor;
-
-// A line file and its one-line buffer under one name, as the procedures use it:
-// DOS.LINE is the line read, DOS.next() reads it.
-struct DOSFile : DOSRecord, rt::LineFile {
-  DOSFile();
-};
-struct DOS1File : DOS1Record, rt::LineFile {
-  DOS1File();
-};
-extern DOSFile DOS;
-extern DOS1File DOS1;
+// The data files, named by their labels, for the file statements of the procedures. A line
+// file and its one-line buffer go under one name, as the procedures use it: DOS.LINE is the
+// line read, DOS.next() reads it.
+#define TW_KEYED_DECL(Name, file, ...) extern rt::KeyedFile file;
+#define TW_LINE_DECL(Name, made)                   \
+  struct Name##File : Name##Record, rt::LineFile { \
+    Name##File();                                  \
+  };                                               \
+  extern Name##File Name;
+TW_DATA_FILES(TW_KEYED_DECL, TW_LINE_DECL)
+#undef TW_KEYED_DECL
+#undef TW_LINE_DECL
 
 // Every record and memo buffer of the program with its size, and each data file's current
 // record as read, for per-thread copies.

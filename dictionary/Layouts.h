@@ -3,9 +3,11 @@
 // the data layer reads, so a field is named here and nowhere else in the dictionary.
 //
 // X(kind, NAME, size): STRING fields give their length; LINES40 is forty STRING(200) lines
-// NAME1 .. NAME40; the other kinds (DATE, LONG, SHORT, BYTE, REAL, DECIMAL) have a fixed size.
+// NAME1 .. NAME40, its third column naming the record's accessor of a line by number; the
+// other kinds (DATE, LONG, SHORT, BYTE, REAL, DECIMAL) have a fixed size.
 // K(name, description, UNIQUE or DUPS, the auto-numbered component (1-based, 0 = none),
-// components...). A file's memo follows the record in its program buffer.
+// components...). M(name): the file's memo, which follows the record in its program buffer;
+// empty when the file has none. DataFiles.h lists the files themselves.
 #pragma once
 
 // clang-format off
@@ -73,7 +75,7 @@
 #define TW_DOMAINS_KEYS(K) \
   K("DOM:name", "DOM:name", UNIQUE, 1, DOMAINNAME) \
   K("DOM:HostedBy", "DOM:HostedBy", DUPS, 0, HOST)
-#define TW_DOMAINS_MEMO Notes
+#define TW_DOMAINS_MEMO(M) M(Notes)
 
 // Registrars: REGISTRA.db, memo Notes
 #define TW_REGISTRARS_FIELDS(X) \
@@ -95,7 +97,7 @@
   X(STRING, RECID, 20)
 #define TW_REGISTRARS_KEYS(K) \
   K("REG:name", "REG:name", UNIQUE, 1, COMPANYNAME)
-#define TW_REGISTRARS_MEMO Notes
+#define TW_REGISTRARS_MEMO(M) M(Notes)
 
 // Hosts: HOSTS.db, memo Notes
 #define TW_HOSTS_FIELDS(X) \
@@ -156,7 +158,7 @@
   X(STRING, RECID, 20)
 #define TW_HOSTS_KEYS(K) \
   K("HOS:name", "HOS:name", UNIQUE, 1, HOSTNAME)
-#define TW_HOSTS_MEMO Notes
+#define TW_HOSTS_MEMO(M) M(Notes)
 
 // WebPages: WEBPAGES.db, memo Notes
 #define TW_WEBPAGES_FIELDS(X) \
@@ -187,7 +189,7 @@
   K("WEB:NAMES", "domainnames, pagenames", DUPS, 2, DOMAINNAME, PAGENAME) \
   K("WEB:Path", "WEB:Path", DUPS, 0, PAGEPATH) \
   K("WEB:Pages", "WEB:Pages", DUPS, 0, PAGENAME)
-#define TW_WEBPAGES_MEMO Notes
+#define TW_WEBPAGES_MEMO(M) M(Notes)
 
 // WPMeta: WPMETA.db
 #define TW_WPMETA_FIELDS(X) \
@@ -199,6 +201,7 @@
   X(STRING, METANAME, 20)
 #define TW_WPMETA_KEYS(K) \
   K("WPM:PagePath", "WPM:PagePath", DUPS, 0, WEBPAGEPATH)
+#define TW_WPMETA_MEMO(M)
 
 // WPLinks: WPLINKS.db
 #define TW_WPLINKS_FIELDS(X) \
@@ -210,6 +213,7 @@
   X(DATE, RECORDDATE, 0)
 #define TW_WPLINKS_KEYS(K) \
   K("WPL:PathName", "WPL:PathName", DUPS, 0, WEBPAGEPATHNAME)
+#define TW_WPLINKS_MEMO(M)
 
 // WPIMG: WPIMG.db
 #define TW_WPIMG_FIELDS(X) \
@@ -226,6 +230,7 @@
 #define TW_WPIMG_KEYS(K) \
   K("WPI:PageName", "WPI:PageName", DUPS, 0, WEBPAGEPATHNAME, WEBPAGEIMG) \
   K("WPI:images", "WPI:images", DUPS, 0, WEBPAGEIMG)
+#define TW_WPIMG_MEMO(M)
 
 // WPForm: WPFORM.db
 #define TW_WPFORM_FIELDS(X) \
@@ -234,9 +239,10 @@
   X(STRING, PAGE, 20) \
   X(DATE, RECORDDATE, 0) \
   X(SHORT, LINENUMBER, 0) \
-  X(LINES40, FORMLINE, 200)
+  X(LINES40, FORMLINE, FormLine)
 #define TW_WPFORM_KEYS(K) \
   K("WPF:PageName", "WPF:PageName", DUPS, 0, WEBPAGEPATHNAME)
+#define TW_WPFORM_MEMO(M)
 
 // WPScripts: WPSCRIPT.db
 #define TW_WPSCRIPTS_FIELDS(X) \
@@ -244,9 +250,10 @@
   X(STRING, DOMAINNAME, 50) \
   X(STRING, PAGENAME, 20) \
   X(DATE, RECORDDATE, 0) \
-  X(LINES40, SCRIPTLINE, 200)
+  X(LINES40, SCRIPTLINE, ScriptLine)
 #define TW_WPSCRIPTS_KEYS(K) \
   K("WPS:PageNam", "WPS:PageNam", DUPS, 0, WEBPAGEPATHNAME)
+#define TW_WPSCRIPTS_MEMO(M)
 
 // Intlink: INTLINK.db
 #define TW_INTLINK_FIELDS(X) \
@@ -258,6 +265,7 @@
   K("INL:typeonly", "INL:typeonly", DUPS, 0, TYPE) \
   K("INL:recids", "INL:recids", DUPS, 1, RECID) \
   K("INL:descripts", "INL:descripts", DUPS, 0, DESCRIPTION)
+#define TW_INTLINK_MEMO(M)
 
 // Dnotes: DNOTES.db, memo MainMemo
 #define TW_DNOTES_FIELDS(X) \
@@ -266,7 +274,7 @@
   X(DATE, DATE, 0)
 #define TW_DNOTES_KEYS(K) \
   K("DNO:pages", "DNO:pages", DUPS, 0, REMINDER, TOPIC)
-#define TW_DNOTES_MEMO MainMemo
+#define TW_DNOTES_MEMO(M) M(MainMemo)
 
 // Editor: EDITOR.db
 #define TW_EDITOR_FIELDS(X) \
@@ -286,6 +294,7 @@
   X(STRING, MYUSERTITLE4, 10) \
   X(STRING, CURRENTCONFIG, 1)
 #define TW_EDITOR_KEYS(K)
+#define TW_EDITOR_MEMO(M)
 
 // DOS and DOS1: line files of one line each record
 #define TW_LINEFILE_FIELDS(X) \

@@ -1,13 +1,17 @@
-// Record buffers of the fourteen data files, made from their layouts in Layouts.h: the
+// Record buffers of the data files, made from their layouts in Layouts.h: the
 // fields back to back, no padding, offsets as the files on disk have always had them.
 // C++ spelling: the field DOM:DOMAINNAME is the member DOMAINNAME of DomainsRecord, reached
 // through the program-wide buffer DOM (DOM.DOMAINNAME); a memo such as DOM:Notes is the
 // member Notes of that buffer (DOM.Notes).
+// Records travel through these buffers: a file reads into and writes from its buffer, a form's
+// controls are bound to its fields, a caller fills it before asking a file manager. Each
+// procedure fiber has its own copy, swapped in at every switch (RecordBuffers in Files.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "dictionary/DataFiles.h"
 #include "dictionary/Layouts.h"
 #include "runtime/text/Decimal.h"
 #include "runtime/text/FixedString.h"
@@ -21,7 +25,11 @@
 #define TW_MEMBER_REAL(name, size) double name = 0;
 #define TW_MEMBER_DECIMAL(name, size) rt::Decimal name;
 #define TW_LINE(name, n) rt::Str<200> name##n;
-#define TW_MEMBER_LINES40(name, size) TW_FORTY(TW_LINE, name)
+#define TW_MEMBER_LINES40(name, accessor)         \
+  TW_FORTY(TW_LINE, name)                         \
+  rt::Str<200>& accessor(int n) {                 \
+    return blockLine(name##1, kPrefix, #name, n); \
+  }
 
 // clang-format off
 #define TW_FORTY(M, a)                                                                      \
@@ -31,84 +39,33 @@
   M(a, 31) M(a, 32) M(a, 33) M(a, 34) M(a, 35) M(a, 36) M(a, 37) M(a, 38) M(a, 39) M(a, 40)
 // clang-format on
 
+// Line n of a block whose first line is `first`; the prefix and stem name it in the error.
+rt::Str<200>& blockLine(rt::Str<200>& first, const char* prefix, const char* stem, int n);
+
 #pragma pack(push, 1)
 
-struct DomainsRecord {
-  TW_DOMAINS_FIELDS(TW_MEMBER)
-};
+// Each file's record, and its program-wide buffer: the record followed by its memo, if the
+// file has one. A record read elsewhere can be put into the buffer as it is.
+#define TW_MEMO_MEMBER(name) Memo name;
+#define TW_RECORD_STRUCTS(Name, LAYOUT, BUF)     \
+  struct Name##Record {                          \
+    static constexpr const char* kPrefix = #BUF; \
+    TW_##LAYOUT##_FIELDS(TW_MEMBER)              \
+  };
+#define TW_KEYED_RECORD(Name, file, BUF, LAYOUT, ...) \
+  TW_RECORD_STRUCTS(Name, LAYOUT, BUF)                \
+  struct Name##Buffer : Name##Record {                \
+    using Name##Record::operator=;                    \
+    TW_##LAYOUT##_MEMO(TW_MEMO_MEMBER)                \
+  };
+#define TW_LINE_RECORD(Name, made) TW_RECORD_STRUCTS(Name, LINEFILE, Name)
 
-struct RegistrarsRecord {
-  TW_REGISTRARS_FIELDS(TW_MEMBER)
-};
-
-struct HostsRecord {
-  TW_HOSTS_FIELDS(TW_MEMBER)
-};
-
-struct WebPagesRecord {
-  TW_WEBPAGES_FIELDS(TW_MEMBER)
-};
-
-struct WPMetaRecord {
-  TW_WPMETA_FIELDS(TW_MEMBER)
-};
-
-struct WPLinksRecord {
-  TW_WPLINKS_FIELDS(TW_MEMBER)
-};
-
-struct WPIMGRecord {
-  TW_WPIMG_FIELDS(TW_MEMBER)
-};
-
-struct WPFormRecord {
-  TW_WPFORM_FIELDS(TW_MEMBER)
-  // FORMLINE1 .. FORMLINE40 by number (1-based), for code that fills the block line by line.
-  rt::Str<200>& FormLine(int n);
-};
-
-struct WPScriptsRecord {
-  TW_WPSCRIPTS_FIELDS(TW_MEMBER)
-  rt::Str<200>& ScriptLine(int n);  // SCRIPTLINE1 .. SCRIPTLINE40, 1-based
-};
-
-struct IntlinkRecord {
-  TW_INTLINK_FIELDS(TW_MEMBER)
-};
-
-struct DnotesRecord {
-  TW_DNOTES_FIELDS(TW_MEMBER)
-};
-
-struct EditorRecord {
-  TW_EDITOR_FIELDS(TW_MEMBER)
-};
-
-struct DOSRecord {
-  TW_LINEFILE_FIELDS(TW_MEMBER)
-};
-
-struct DOS1Record {
-  TW_LINEFILE_FIELDS(TW_MEMBER)
-};
-
-// The program-wide buffers: the record followed by its memo, if the file has one.
 using Memo = rt::Str<1000>;
-struct DomainsBuffer : DomainsRecord {
-  Memo TW_DOMAINS_MEMO;
-};
-struct RegistrarsBuffer : RegistrarsRecord {
-  Memo TW_REGISTRARS_MEMO;
-};
-struct HostsBuffer : HostsRecord {
-  Memo TW_HOSTS_MEMO;
-};
-struct WebPagesBuffer : WebPagesRecord {
-  Memo TW_WEBPAGES_MEMO;
-};
-struct DnotesBuffer : DnotesRecord {
-  Memo TW_DNOTES_MEMO;
-};
+TW_DATA_FILES(TW_KEYED_RECORD, TW_LINE_RECORD)
+#undef TW_LINE_RECORD
+#undef TW_KEYED_RECORD
+#undef TW_RECORD_STRUCTS
+#undef TW_MEMO_MEMBER
 
 #pragma pack(pop)
 
@@ -130,16 +87,7 @@ static_assert(sizeof(DOS1Record) == 255);
 static_assert(sizeof(DomainsBuffer) == 1672 + 1000);
 static_assert(sizeof(DnotesBuffer) == 65 + 1000);
 
-extern DomainsBuffer DOM;
-extern RegistrarsBuffer REG;
-extern HostsBuffer HOS;
-extern WebPagesBuffer WEB;
-extern WPMetaRecord WPM;
-extern WPLinksRecord WPL;
-extern WPIMGRecord WPI;
-extern WPFormRecord WPF;
-extern WPScriptsRecord WPS;
-extern IntlinkRecord INL;
-extern DnotesBuffer DNO;
-extern EditorRecord EDI;
+#define TW_EXTERN_BUFFER(Name, file, BUF, ...) extern Name##Buffer BUF;
+TW_DATA_FILES(TW_EXTERN_BUFFER, TW_NONE)
+#undef TW_EXTERN_BUFFER
 // DOS and DOS1 are their line files as well as their buffers: see dictionary/Files.h.

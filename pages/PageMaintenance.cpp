@@ -7,6 +7,7 @@
 #include "common/System.h"
 #include "dictionary/Dictionary.h"
 #include "pages/PageReading.h"
+#include "pages/WindowView.h"
 #include "runtime/proc/Threads.h"
 #include "runtime/ui/BusyWindow.h"
 #include "runtime/ui/MessageBox.h"
@@ -18,7 +19,8 @@ namespace {
 using enum pagereading::PageDetail;
 using pagereading::PageDetailFile;
 using pagereading::PageDetailFiles;
-using pagereading::Redraw;
+using pagereading::RunView;
+using pagereading::WindowView;
 
 constexpr char kWorking[] = "Working, please be patient.";
 constexpr char kFinished[] = "Finished. Records deleted.";
@@ -30,7 +32,7 @@ void addToCount(long k = 1) {
 }
 
 // Deletes the domain's pages; the page count ends as the number deleted and committed.
-void deleteDomainPages(const rt::Binding& pageCount, Redraw& redraw) {
+void deleteDomainPages(const rt::Binding& pageCount, RunView& view) {
   long committed = 0, deleted = 0;
   bool cleared = true;
   pagereading::PageGroup group(WebPagesManager, rt::MessageId::RecordNotDeleted);
@@ -45,7 +47,7 @@ void deleteDomainPages(const rt::Binding& pageCount, Redraw& redraw) {
         if (!matches) return true;
         if (group.due()) {
           if (!commit()) return false;
-          redraw.now();
+          view.now();
           rt::yieldToOthers();
           if (!group.begin()) return false;
         }
@@ -54,7 +56,7 @@ void deleteDomainPages(const rt::Binding& pageCount, Redraw& redraw) {
         pageCount.set(static_cast<double>(deleted));
         addToCount();
         statustext = kProcessing + std::string(WEB.PAGENAME.clip());
-        redraw.line();
+        view.line();
         return true;
       });
   if (done) {
@@ -80,12 +82,12 @@ bool ClearPageDetails() {
 }
 
 void DeletePagesByDomain(const rt::Binding& pageCount) {
-  Redraw redraw;
+  WindowView view;
   counttext = "1";
   pageCount.set(0.0);
-  redraw.now();
+  view.now();
   statustext = kWorking;
-  redraw.now();
+  view.now();
   rt::yieldToOthers();
   {
     pagereading::OneRunAtATime gate;
@@ -93,13 +95,13 @@ void DeletePagesByDomain(const rt::Binding& pageCount) {
     pagereading::OpenedFiles files({WebPagesManager, *d[kLinks].manager, *d[kScripts].manager,
                                     *d[kForms].manager, *d[kImages].manager, *d[kMeta].manager},
                                    "The pages were not deleted; nothing was changed.");
-    if (files.ok()) deleteDomainPages(pageCount, redraw);
+    if (files.ok()) deleteDomainPages(pageCount, view);
   }
   statustext.clear();
-  redraw.now();
+  view.now();
   rt::yieldToOthers();
   statustext = kFinished;
-  redraw.now();
+  view.now();
 }
 
 void RebuildIndexes() {

@@ -1,6 +1,5 @@
 #include "pages/PageReading.h"
 
-#include <QWidget>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -18,8 +17,6 @@
 #include "runtime/text/Paths.h"
 #include "runtime/text/Picture.h"
 #include "runtime/text/Strings.h"
-#include "runtime/ui/Window.h"
-#include "runtime/ui/WindowLayer.h"
 
 namespace pagereading {
 
@@ -186,20 +183,6 @@ std::string DateTimeText(std::int32_t date, std::int32_t time) {
 void Progress::set(long n) {
   n_ = n;
   counttext = std::to_string(n);
-}
-
-void Redraw::draw(bool force) {
-  const auto t = std::chrono::steady_clock::now();
-  // Often enough to follow; a reading of many pages paints less, its window being most of
-  // its cost otherwise.
-  const auto spacing = std::chrono::milliseconds(manyPages_ ? 80 : 40);
-  if (!force && t - last_ < spacing) return;
-  last_ = t;
-  const std::vector<rt::Window*> windows = rt::threadWindows(rt::currentThread());
-  if (windows.empty()) return;
-  rt::Window* w = windows.back();
-  w->displayControls();
-  if (QWidget* top = w->topLevel()) top->repaint();
 }
 
 OneRunAtATime::OneRunAtATime() {
@@ -399,12 +382,12 @@ bool PageGroup::commit() {
   return false;
 }
 
-PageResult ReplacePageDetails(OpenFile& page, TempCopy& temp, Progress& progress, Redraw& redraw,
+PageResult ReplacePageDetails(OpenFile& page, TempCopy& temp, Progress& progress, RunView& view,
                               const std::function<bool(long lines)>& store,
                               rt::FileManager* pages) {
   for (auto* flag : {&WEB.DATA1, &WEB.DATA2, &WEB.DATA3, &WEB.DATA4, &WEB.DATA5}) flag->clear();
   statustext = kClearing;
-  redraw.page();
+  view.page();
   PageChange change(pages);
   if (rt::FileManager* failed = change.failed()) {
     failed->RaiseError(rt::MessageId::FileAccessError);
@@ -418,7 +401,7 @@ PageResult ReplacePageDetails(OpenFile& page, TempCopy& temp, Progress& progress
   }
   progress.add();
   statustext.clear();
-  redraw.page();
+  view.page();
 
   if (!temp.prepare()) return {Outcome::Stop, std::string(tempfilename.raw()) + "not open", 0};
 
@@ -452,7 +435,7 @@ PageResult ReplacePageDetails(OpenFile& page, TempCopy& temp, Progress& progress
     rules.lineRecord(record, continues, cutAfter);
     htmllinecount = static_cast<double>(rules.lineNumber());
     progress.set(base + rules.progress());
-    redraw.line();
+    view.line();
   }
   if (!writer.failed()) rules.finish();
   if (writer.failed()) {
@@ -469,7 +452,7 @@ PageResult ReplacePageDetails(OpenFile& page, TempCopy& temp, Progress& progress
           static_cast<std::int32_t>(std::min<std::int64_t>(entries.front().SIZE, INT32_MAX));
     }
     WEB.PAGEREADDATE = DateTimeText(rt::TODAY(), rt::CLOCK());
-    redraw.page();
+    view.page();
   }
   if (!store(read)) return {};
 
@@ -478,6 +461,43 @@ PageResult ReplacePageDetails(OpenFile& page, TempCopy& temp, Progress& progress
     return {};
   }
   return {Outcome::Done, {}, read};
+}
+
+namespace {
+
+// Blanks the page's file globals on every way out of a run that found its file.
+struct PageGlobals {
+  ~PageGlobals() {
+    counttext.clear();
+    htmlfilename.clear();
+  }
+};
+
+}  // namespace
+
+PageResult ReadPageFile(Progress& progress, RunView& view) {
+  htmlfilename = WEB.LOCALPATH;
+  PageGlobals globals;
+  OpenFile page(DOSManager);
+  if (!rt::FileExists(htmlfilename.clip()) || !page.ok()) {
+    view.tell("File not found", htmlfilename.clip());
+    return {};
+  }
+
+  const WebPagesRecord before = WEB;
+  TempCopy copy;
+  PageResult read = ReplacePageDetails(page, copy, progress, view, [](long) { return true; });
+  if (read.outcome != Outcome::Done) {
+    static_cast<WebPagesRecord&>(WEB) = before;
+    return read;
+  }
+  for (const PageDetailFile& d : kDetails) {
+    if (!d.file->build()) {
+      (*d.manager)->RaiseError(rt::MessageId::FileAccessError);
+      return {};
+    }
+  }
+  return read;
 }
 
 }  // namespace pagereading

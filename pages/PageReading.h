@@ -1,8 +1,10 @@
 // What both programs' runs over the pages do alike: the five detail files of a page and the
-// removal of its detail records through their page-path keys, the progress they show, the
-// redraws of the window that runs them, one run at a time, the detail files held open, and
-// the reading of one page file into its details through a temporary copy, replacing the
-// page's old details.
+// removal of its detail records through their page-path keys, the progress they keep, one run
+// at a time, the detail files held open, and the reading of one page file into its details
+// through a temporary copy, replacing the page's old details.
+//
+// Storage only: no window is included here, so that tests and benchmarks run it without a
+// display. What the user sees of a run goes through a RunView that the window provides.
 #pragma once
 
 #include <array>
@@ -66,20 +68,20 @@ class Progress {
   long n_ = 0;
 };
 
-// Redraws the window of this thread that asked for the work. Per-line redraws are spaced
-// out: a page of thousands of lines would otherwise spend its time painting.
-// A reading of many pages spaces out its per-page redraws as well.
-class Redraw {
+// What the user sees of a run, provided by the window that asks for it. The run keeps its
+// progress in the globals (statustext, counttext, htmlfilename, htmllinecount) and says when
+// they are worth showing.
+class RunView {
  public:
-  explicit Redraw(bool manyPages = false) : manyPages_(manyPages) {}
-  void now() { draw(true); }
-  void page() { draw(!manyPages_); }
-  void line() { draw(false); }
-
- private:
-  void draw(bool force);
-  bool manyPages_;
-  std::chrono::steady_clock::time_point last_{};
+  virtual ~RunView() = default;
+  // A step the user must see.
+  virtual void now() = 0;
+  // A page's step; a reading of many pages may show fewer of them.
+  virtual void page() = 0;
+  // A line's step: a page of thousands of lines would otherwise spend its time painting.
+  virtual void line() = 0;
+  // A message that the run waits on before it goes on.
+  virtual void tell(std::string_view text, std::string_view caption) = 0;
 };
 
 // The temporary copy of the page being read. Its file ("<clock>.txt" in the working
@@ -250,8 +252,15 @@ struct PageResult {
 // `store` runs once the page is read and before anything is committed (the caller's own write
 // of the page, in the change when `pages` is its file's manager); false rolls the details back.
 // A failure of the files has been reported by the time Ended comes back.
-PageResult ReplacePageDetails(OpenFile& page, TempCopy& copy, Progress& progress, Redraw& redraw,
+PageResult ReplacePageDetails(OpenFile& page, TempCopy& copy, Progress& progress, RunView& view,
                               const std::function<bool(long lines)>& store,
                               rt::FileManager* pages = nullptr);
+
+// The reading of the page in the WebPages buffer from its local file (htmlfilename while it
+// runs) into its details, the buffer's title, flags, file data and read date; the page record
+// itself is its window's to store. A page not read leaves the buffer as it was. A missing file
+// is told through `view`, a failure of the files has been reported; files are closed and the
+// copy removed by the time it returns.
+PageResult ReadPageFile(Progress& progress, RunView& view);
 
 }  // namespace pagereading

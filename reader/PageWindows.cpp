@@ -353,9 +353,6 @@ const rt::WindowTableRegistration tables{
 
 }  // namespace
 
-const rt::WindowTable& BrowseWebPagesTable() {
-  return pageBrowseTable();
-}
 const rt::WindowTable& UpdateWebPagesTable() {
   return pageFormTable();
 }

@@ -16,7 +16,6 @@ void UpdateWPForm();
 void UpdateWPIMG();
 void UpdateWPScripts();
 
-const rt::WindowTable& BrowseWebPagesTable();
 const rt::WindowTable& UpdateWebPagesTable();
 
 // Controls of the page form.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "common/System.h"
 #include "dictionary/Dictionary.h"
 #include "pages/PageReading.h"
+#include "pages/WindowView.h"
 #include "runtime/data/ErrorReporter.h"
 #include "runtime/proc/Threads.h"
 #include "runtime/text/Dates.h"
@@ -218,32 +220,19 @@ std::string closingWord(const RunTally& t) {
   return text;
 }
 
-// One entry of the listing: its page record built, its details replaced. A file that cannot
-// be taken is told on the status line and in the tally, and leaves its page as it was.
-void readEntry(const rt::DirEntry& entry, pagereading::TempCopy& copy, pagereading::Redraw& redraw,
-               RunTally& tally) {
-  // The whole name as on disk (a "\\" in it is no separator); htmlfilename keeps 80
-  // characters of it.
-  const std::string dir = rt::normalizePath(localdir.clip());
-  const std::string local = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + entry.NAME;
-  htmlfilename = local;
-  ++filecount;
-  redraw.page();
-  htmllinecount = 1;
-  auto notTaken = [&](const std::string& status, const std::string& why) {
-    statustext = status;
-    tally.missing.push_back(local + ": " + why);
-    redraw.page();
-    htmlfilename.clear();
-  };
-
-  const std::string path = std::string(webbase.clip()) + "/" + entry.NAME;
+// Why a file of the listing cannot be taken, before it is opened: the status line and the
+// tally's line; nothing when it can.
+struct Refusal {
+  std::string status;
+  std::string why;
+};
+std::optional<Refusal> refusal(const rt::DirEntry& entry, const std::string& local,
+                               const std::string& path, const std::string& key,
+                               const RunTally& tally) {
   // Paths take "\\" as a separator: stored, such a name would stand for another file.
-  if (entry.NAME.find('\\') != std::string::npos) {
-    notTaken("Not read, its name holds a backslash: " + local,
-             "its name holds a backslash, which a path reads as a folder separator");
-    return;
-  }
+  if (entry.NAME.find('\\') != std::string::npos)
+    return Refusal{"Not read, its name holds a backslash: " + local,
+                   "its name holds a backslash, which a path reads as a folder separator"};
   // A path cut to its field would name another page or file.
   const struct {
     const char* what;
@@ -255,25 +244,19 @@ void readEntry(const rt::DirEntry& entry, pagereading::TempCopy& copy, pagereadi
     if (p.text.size() > p.limit) {
       const std::string why = std::string("its ") + p.what + " is longer than " +
                               std::to_string(p.limit) + " characters";
-      notTaken("Not read, " + why + ": " + local, why);
-      return;
+      return Refusal{"Not read, " + why + ": " + local, why};
     }
   // Another file of the run whose page this one would replace: the key compares paths
   // without case.
-  const std::string key = rt::UPPER(path);
-  if (const auto other = tally.taken.find(key); other != tally.taken.end()) {
-    notTaken("Not read, another file has its page path: " + local,
-             "its page path is that of " + other->second + " but for case");
-    return;
-  }
+  if (const auto other = tally.taken.find(key); other != tally.taken.end())
+    return Refusal{"Not read, another file has its page path: " + local,
+                   "its page path is that of " + other->second + " but for case"};
+  return std::nullopt;
+}
 
-  pagereading::OpenFile page(DOSManager, local);
-  if (!page.ok()) {
-    const std::string why = rt::errors().text;
-    notTaken("Cannot open " + local + ": " + why, "cannot be opened: " + why);
-    return;
-  }
-
+// The page record of the file in the WebPages buffer: the stored one when there is one (the
+// result), else a new one; either way with the file's names, date and size.
+bool primePage(const rt::DirEntry& entry, const std::string& local, const std::string& path) {
   WEB.PAGEPATH = path;
   const bool found = WebPages.get(WEB_Path);
   if (!found) {
@@ -287,7 +270,42 @@ void readEntry(const rt::DirEntry& entry, pagereading::TempCopy& copy, pagereadi
   WEB.FILEDATETIME = pagereading::DateTimeText(entry.DATE, entry.TIME);
   WEB.FILESIZE = static_cast<std::int32_t>(std::min<std::int64_t>(entry.SIZE, INT32_MAX));
   WEB.PAGEREADDATE = pagereading::DateTimeText(rt::TODAY(), rt::CLOCK());
+  return found;
+}
 
+// One entry of the listing: its page record built, its details replaced. A file that cannot
+// be taken is told on the status line and in the tally, and leaves its page as it was.
+void readEntry(const rt::DirEntry& entry, pagereading::TempCopy& copy, pagereading::RunView& view,
+               RunTally& tally) {
+  // The whole name as on disk (a "\\" in it is no separator); htmlfilename keeps 80
+  // characters of it.
+  const std::string dir = rt::normalizePath(localdir.clip());
+  const std::string local = dir + (dir.empty() || dir.back() == '/' ? "" : "/") + entry.NAME;
+  htmlfilename = local;
+  ++filecount;
+  view.page();
+  htmllinecount = 1;
+  auto notTaken = [&](const std::string& status, const std::string& why) {
+    statustext = status;
+    tally.missing.push_back(local + ": " + why);
+    view.page();
+    htmlfilename.clear();
+  };
+
+  const std::string path = std::string(webbase.clip()) + "/" + entry.NAME;
+  const std::string key = rt::UPPER(path);
+  if (const std::optional<Refusal> r = refusal(entry, local, path, key, tally)) {
+    notTaken(r->status, r->why);
+    return;
+  }
+  pagereading::OpenFile page(DOSManager, local);
+  if (!page.ok()) {
+    const std::string why = rt::errors().text;
+    notTaken("Cannot open " + local + ": " + why, "cannot be opened: " + why);
+    return;
+  }
+
+  const bool found = primePage(entry, local, path);
   // The page is written once, after its last line; a page already stored whose file gave
   // no line keeps its record as it was.
   auto store = [found](long lines) {
@@ -296,13 +314,13 @@ void readEntry(const rt::DirEntry& entry, pagereading::TempCopy& copy, pagereadi
   };
   pagereading::Progress progress;
   const pagereading::PageResult result =
-      pagereading::ReplacePageDetails(page, copy, progress, redraw, store, WebPagesManager);
+      pagereading::ReplacePageDetails(page, copy, progress, view, store, WebPagesManager);
   counttext.clear();
   if (result.outcome == pagereading::Outcome::Done) {
     statustext = std::string(htmlfilename.clip()) + "  file reading done.";
     tally.taken.emplace(key, local);
     tally.pending.emplace_back(local, key);
-    redraw.page();
+    view.page();
     htmlfilename.clear();
   } else if (result.outcome == pagereading::Outcome::Stop) {
     notTaken(local + ": " + result.stopText, "not stored: " + result.stopText);
@@ -310,6 +328,128 @@ void readEntry(const rt::DirEntry& entry, pagereading::TempCopy& copy, pagereadi
     const std::string why = rt::errors().text;
     notTaken("Not stored: " + local + ": " + why, "not stored: " + why);
   }
+}
+
+// Commits the group's pages: counted as stored, or, when the commit fails, each told as not
+// stored and no longer taken. False when it failed.
+bool commitGroup(pagereading::PageGroup& group, RunTally& tally) {
+  const bool stored = group.commit();
+  if (stored) {
+    tally.stored += tally.pending.size();
+  } else {
+    for (const auto& [file, key] : tally.pending) {
+      tally.missing.push_back(file + ": not stored: " + group.failure());
+      tally.taken.erase(key);
+    }
+  }
+  tally.pending.clear();
+  return stored;
+}
+
+// Reads the listing's files in groups of pages committed together. A group that cannot begin
+// or be committed ends the run with its message; the files left are counted as not read.
+void readListing(const std::vector<rt::DirEntry>& entries, pagereading::TempCopy& copy,
+                 pagereading::RunView& view, RunTally& tally) {
+  pagereading::PageGroup group(WebPagesManager, rt::MessageId::RecordNotAdded);
+  bool stored = true;
+  bool going = group.begin();
+  std::size_t listed = 0;
+  for (auto e = entries.rbegin(); going && e != entries.rend(); ++e) {
+    if (group.due()) {
+      stored = commitGroup(group, tally);
+      going = stored && group.begin();
+    }
+    if (!going) break;
+    readEntry(*e, copy, view, tally);
+    ++listed;
+  }
+  if (going) stored = commitGroup(group, tally);
+  group.abandon();
+  if (listed < entries.size())
+    tally.missing.push_back(counted(entries.size() - listed, "more file") + " not read.");
+  // The status line said each of the group's pages was read; none of them is kept.
+  if (!stored) statustext = "The last pages read were not stored: " + group.failure();
+}
+
+// Asked once in the program's life; a No asks again at the next run.
+bool readingConfirmed(pagereading::RunView& view) {
+  if (!readconfirmed.blank()) return true;
+  const int answer =
+      rt::ShowMessageBox("Are you sure you wish to read in the Web Pages?", "Reading Confirmation",
+                         rt::MessageIcon::Exclamation, rt::button::Yes | rt::button::No);
+  if (answer != rt::button::Yes) {
+    readconfirmed.clear();
+    return false;
+  }
+  readconfirmed = "Y";
+  view.now();
+  return true;
+}
+
+// The directory of the run from the window's fields: readdir and localdir name it (with the
+// sub-directory, when given), webbase its web address. A field missing or a directory not
+// found is told, and there is no run.
+bool directoryOfRun() {
+  if (domainname.blank() || localdir.blank()) {
+    rt::ShowMessageBox("Cannot continue. Need both Domain Name and Local Directory Path.",
+                       "ERROR:Need Data");
+    readconfirmed.clear();
+    return false;
+  }
+  readdir = localdir;
+  if (!rt::FileExists(localdir.clip())) {
+    rt::ShowMessageBox(std::string(kNoDirectory) + std::string(localdir.raw()), "Huh?");
+    return false;
+  }
+  statustext.clear();
+  readdir =
+      subdir.blank() ? std::string(localdir.clip()) : rt::joinPath(localdir.clip(), subdir.clip());
+  localdir = readdir;
+  if (!rt::FileExists(readdir.clip())) {
+    rt::ShowMessageBox(std::string(kNoDirectory) + std::string(readdir.raw()), "Huh?");
+    return false;
+  }
+  statustext.clear();
+  webbase = "http://www." + std::string(domainname.clip()) +
+            (subdir.blank() ? std::string() : "/" + std::string(subdir.clip()));
+  return true;
+}
+
+// The run over the directory, one at a time in the program, with every file it writes opened
+// for it and closed after it. Its closing word; nothing when the files could not be opened for
+// writing, which the status line and the one message about them have told.
+std::optional<std::string> readDirectory(pagereading::RunView& view) {
+  pagereading::OneRunAtATime gate;
+  // A file that cannot be written (tarnwick holds it, the disk is full, ...) stops the run
+  // with one message before anything is written, rather than a refusal per page.
+  const auto& d = pagereading::PageDetailFiles();
+  pagereading::OpenedFiles writable({DomainsManager, WebPagesManager, *d[0].manager, *d[1].manager,
+                                     *d[2].manager, *d[3].manager, *d[4].manager},
+                                    "The pages were not read; nothing was changed.");
+  if (!writable.ok()) {
+    statustext = "The pages were not read (" + writable.failed() + ").";
+    view.now();
+    return std::nullopt;
+  }
+  pagereading::OpenFile domains(DomainsManager);
+  pagereading::OpenFile pages(WebPagesManager);
+  pagereading::DetailFiles details;
+  pagereading::TempCopy copy;
+  pagereading::BulkWrites bulk{&WebPages, &WPLinks, &WPScripts, &WPForm, &WPIMG, &WPMeta};
+  counttext = "2";
+  statustext = pagereading::kClearing;
+  view.now();
+  if (domains.ok()) addDomain();
+  if (!pages.ok()) {
+    statustext = "The web pages cannot be opened: " + rt::errors().text;
+    return "The pages were not read.|" + std::string(statustext.clip());
+  }
+  RunTally tally;
+  const std::vector<rt::DirEntry> entries =
+      rt::ListDirectory(rt::joinPath(localdir.clip(), "*.htm"));
+  tally.found = entries.size();
+  readListing(entries, copy, view, tally);
+  return closingWord(tally);
 }
 
 }  // namespace
@@ -320,112 +460,18 @@ void readpages() {
 }
 
 void ReadDomainPages() {
-  pagereading::Redraw redraw(true);
+  pagereading::WindowView view(true);
   rt::yieldToOthers();
-  if (readconfirmed.blank()) {
-    const int answer = rt::ShowMessageBox("Are you sure you wish to read in the Web Pages?",
-                                          "Reading Confirmation", rt::MessageIcon::Exclamation,
-                                          rt::button::Yes | rt::button::No);
-    if (answer != rt::button::Yes) {
-      readconfirmed.clear();
-      return;
-    }
-    readconfirmed = "Y";
-    redraw.now();
-  }
+  if (!readingConfirmed(view)) return;
   rt::yieldToOthers();
   filecount = 0;
   statustext.clear();
-  redraw.now();
-
-  if (domainname.blank() || localdir.blank()) {
-    rt::ShowMessageBox("Cannot continue. Need both Domain Name and Local Directory Path.",
-                       "ERROR:Need Data");
-    readconfirmed.clear();
-    return;
-  }
-  readdir = localdir;
-  if (!rt::FileExists(localdir.clip())) {
-    rt::ShowMessageBox(std::string(kNoDirectory) + std::string(localdir.raw()), "Huh?");
-    return;
-  }
-  statustext.clear();
-  readdir =
-      subdir.blank() ? std::string(localdir.clip()) : rt::joinPath(localdir.clip(), subdir.clip());
-  localdir = readdir;
-  if (!rt::FileExists(readdir.clip())) {
-    rt::ShowMessageBox(std::string(kNoDirectory) + std::string(readdir.raw()), "Huh?");
-    return;
-  }
-  statustext.clear();
-  webbase = "http://www." + std::string(domainname.clip()) +
-            (subdir.blank() ? std::string() : "/" + std::string(subdir.clip()));
-
+  view.now();
+  if (!directoryOfRun()) return;
   statustext = "Preparing to read pages...";
-  redraw.now();
-  RunTally tally;
-  std::string closing;
-  {
-    pagereading::OneRunAtATime gate;
-    // A file that cannot be written (tarnwick holds it, the disk is full, ...) stops the run
-    // with one message before anything is written, rather than a refusal per page.
-    const auto& d = pagereading::PageDetailFiles();
-    pagereading::OpenedFiles writable({DomainsManager, WebPagesManager, *d[0].manager,
-                                       *d[1].manager, *d[2].manager, *d[3].manager, *d[4].manager},
-                                      "The pages were not read; nothing was changed.");
-    if (!writable.ok()) {
-      statustext = "The pages were not read (" + writable.failed() + ").";
-      redraw.now();
-      return;
-    }
-    // Every file the run opens is closed again when it ends.
-    pagereading::OpenFile domains(DomainsManager);
-    pagereading::OpenFile pages(WebPagesManager);
-    pagereading::DetailFiles details;
-    pagereading::TempCopy copy;
-    pagereading::BulkWrites bulk{&WebPages, &WPLinks, &WPScripts, &WPForm, &WPIMG, &WPMeta};
-    counttext = "2";
-    statustext = pagereading::kClearing;
-    redraw.now();
-    if (domains.ok()) addDomain();
-    if (pages.ok()) {
-      const std::vector<rt::DirEntry> entries =
-          rt::ListDirectory(rt::joinPath(localdir.clip(), "*.htm"));
-      tally.found = entries.size();
-      // A group that cannot begin or be committed ends the run with its message.
-      pagereading::PageGroup group(WebPagesManager, rt::MessageId::RecordNotAdded);
-      bool stored = true;
-      auto commit = [&] {
-        stored = group.commit();
-        if (stored) tally.stored += tally.pending.size();
-        for (const auto& [file, key] : tally.pending) {
-          if (stored) break;
-          tally.missing.push_back(file + ": not stored: " + group.failure());
-          tally.taken.erase(key);
-        }
-        tally.pending.clear();
-        return stored;
-      };
-      bool going = group.begin();
-      std::size_t listed = 0;
-      for (auto e = entries.rbegin(); going && e != entries.rend(); ++e) {
-        if (group.due()) going = commit() && group.begin();
-        if (!going) break;
-        readEntry(*e, copy, redraw, tally);
-        ++listed;
-      }
-      if (going) commit();
-      group.abandon();
-      if (listed < entries.size())
-        tally.missing.push_back(counted(entries.size() - listed, "more file") + " not read.");
-      // The status line said each of the group's pages was read; none of them is kept.
-      if (!stored) statustext = "The last pages read were not stored: " + group.failure();
-      closing = closingWord(tally);
-    } else {
-      statustext = "The web pages cannot be opened: " + rt::errors().text;
-      closing = "The pages were not read.|" + std::string(statustext.clip());
-    }
-  }
-  redraw.now();
-  rt::ShowMessageBox(closing, kReadCaption);
+  view.now();
+  const std::optional<std::string> closing = readDirectory(view);
+  if (!closing) return;
+  view.now();
+  rt::ShowMessageBox(*closing, kReadCaption);
 }

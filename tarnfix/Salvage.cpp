@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 
 #include "runtime/data/FileLock.h"
 #include "runtime/data/KeyedFile.h"
@@ -113,33 +114,74 @@ std::string damagedName(const std::string& path) {
   return candidate;
 }
 
-SalvageResult salvage(const rt::FileDesc& desc) {
-  SalvageResult s;
-  auto fail = [&s](rt::ErrorCode code, std::string why) {
-    s.code = code;
-    s.why = std::move(why);
-    return s;
-  };
-  ScratchFile original(desc);
-  const std::string path = original->path();
-  const fs::path dir = fs::path(path).has_parent_path() ? fs::path(path).parent_path() : ".";
-  if (::access(dir.c_str(), W_OK) != 0 || ::access(path.c_str(), W_OK) != 0)
+namespace {
+
+// The steps of a salvage, each false with the result's code and why. Its members go in the
+// order the steps take them up, so they are let go of in reverse: the fresh file before the
+// lock, the lock before the damaged file.
+class Salvager {
+ public:
+  explicit Salvager(const rt::FileDesc& desc) : desc_(desc), original_(desc) {}
+  SalvageResult run();
+
+ private:
+  bool fail(rt::ErrorCode code, std::string why) {
+    s_.code = code;
+    s_.why = std::move(why);
+    return false;
+  }
+  bool openOriginal();
+  bool findTrees(Trees& trees);
+  bool readPages(PageScan& scan);
+  bool createFresh();
+  bool copyRecords(const PageScan& scan);
+  bool closeFresh(const PageScan& scan);
+  bool putInPlace();
+  void discard();
+
+  const rt::FileDesc& desc_;
+  SalvageResult s_;
+  ScratchFile original_;
+  std::string path_;
+  fs::path dir_;
+  bool opened_ = false;
+  // Kept over the swap, after the file is closed: no other program of ours opens it meanwhile.
+  rt::FileLock hold_;
+  rt::FileDesc freshDesc_;
+  std::unique_ptr<ScratchFile> fresh_;
+  std::string freshPath_;
+};
+
+SalvageResult Salvager::run() {
+  PageScan scan;
+  if (openOriginal() && readPages(scan) && createFresh() && copyRecords(scan) && closeFresh(scan) &&
+      putInPlace())
+    s_.done = true;
+  return s_;
+}
+
+bool Salvager::openOriginal() {
+  path_ = original_->path();
+  dir_ = fs::path(path_).has_parent_path() ? fs::path(path_).parent_path() : ".";
+  if (::access(dir_.c_str(), W_OK) != 0 || ::access(path_.c_str(), W_OK) != 0)
     return fail(rt::ErrorCode::ReadOnlyPlace, "the directory or the file is read-only");
   // A file SQLite will not open at all (cut off, say) is read from its pages alone, when no
   // log holds changes of it.
-  const bool opened = original->open({rt::Access::ReadWrite, rt::Share::DenyWrite});
-  if (!opened && (rt::errorCode() != rt::ErrorCode::Damaged || walSize(path) > 0))
+  opened_ = original_->open({rt::Access::ReadWrite, rt::Share::DenyWrite});
+  if (!opened_ && (rt::errorCode() != rt::ErrorCode::Damaged || walSize(path_) > 0))
     return fail(rt::errorCode(), rt::errors().text);
-  // Kept over the swap, after the file is closed: no other program of ours opens it meanwhile.
-  rt::FileLock hold;
   std::string why;
-  if (!hold.acquire(path, {rt::Access::ReadWrite, rt::Share::DenyWrite}, why))
+  if (!hold_.acquire(path_, {rt::Access::ReadWrite, rt::Share::DenyWrite}, why))
     return fail(rt::ErrorCode::AccessDenied, why);
+  return true;
+}
 
+// The file's trees by its own description of them.
+bool Salvager::findTrees(Trees& trees) {
   // The pages are read from the file itself: what its log holds goes into it first.
-  sqlite3* db = original->connection();
+  sqlite3* db = original_->connection();
   sqlite3* schemaOnly = nullptr;
-  if (opened) {
+  if (opened_) {
     int logFrames = -1;
     const int rc =
         sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, nullptr);
@@ -148,12 +190,11 @@ SalvageResult salvage(const rt::FileDesc& desc) {
                   std::string("its log could not be merged into it: ") + sqlite3_errmsg(db));
   } else {
     // Its description of the tables still reads with SQLite's count of pages set aside.
-    sqlite3_open_v2(path.c_str(), &schemaOnly, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(path_.c_str(), &schemaOnly, SQLITE_OPEN_READONLY, nullptr);
     rt::sql::exec(schemaOnly, "PRAGMA writable_schema = ON");
     db = schemaOnly;
   }
-  const rt::sql::Schema schema(desc);
-  Trees trees;
+  const rt::sql::Schema schema(desc_);
   {
     rt::sql::Stmt q(db, "SELECT type, name, rootpage, sql FROM sqlite_master WHERE rootpage > 0");
     while (q && sqlite3_step(q.get()) == SQLITE_ROW) {
@@ -162,7 +203,7 @@ SalvageResult salvage(const rt::FileDesc& desc) {
         return std::string(t ? t : "");
       };
       const auto root = static_cast<std::uint32_t>(sqlite3_column_int64(q.get(), 2));
-      if (text(0) == "table" && text(1) == desc.label) {
+      if (text(0) == "table" && text(1) == desc_.label) {
         trees.records = root;
         continue;
       }
@@ -173,31 +214,45 @@ SalvageResult salvage(const rt::FileDesc& desc) {
     }
   }
   sqlite3_close_v2(schemaOnly);
-  PageScan scan;
-  if (!scanPages(desc, path, trees, scan, why)) return fail(rt::ErrorCode::Damaged, why);
-  s.details = scan.notes;
-  s.notSaved = scan.unreadable + scan.duplicates;
-  s.unknownLost = scan.unknownLost;
-  if (scan.duplicates > 0)
-    s.details.push_back(std::to_string(scan.duplicates) +
-                        " other copies of records already read differ from them");
+  return true;
+}
 
-  rt::FileDesc freshDesc = desc;
-  freshDesc.diskName = freshDiskName(desc.diskName);
-  ScratchFile fresh(freshDesc);
-  const std::string freshPath = fresh->path();
-  auto discard = [&] {
-    if (fresh->isOpen()) fresh->close();
-    fresh->remove();
-    unlinkLog(freshPath);
-  };
-  if (!fresh->create() || !fresh->open({rt::Access::ReadWrite, rt::Share::DenyWrite})) {
-    const rt::ErrorState e = rt::errors();
-    discard();
-    return fail(e.text.find("full") != std::string::npos ? rt::ErrorCode::DiskFull : e.code,
-                e.text);
-  }
-  sqlite3* out = fresh->connection();
+bool Salvager::readPages(PageScan& scan) {
+  Trees trees;
+  if (!findTrees(trees)) return false;
+  std::string why;
+  if (!scanPages(desc_, path_, trees, scan, why)) return fail(rt::ErrorCode::Damaged, why);
+  s_.details = scan.notes;
+  s_.notSaved = scan.unreadable + scan.duplicates;
+  s_.unknownLost = scan.unknownLost;
+  if (scan.duplicates > 0)
+    s_.details.push_back(std::to_string(scan.duplicates) +
+                         " other copies of records already read differ from them");
+  return true;
+}
+
+void Salvager::discard() {
+  if ((*fresh_)->isOpen()) (*fresh_)->close();
+  (*fresh_)->remove();
+  unlinkLog(freshPath_);
+}
+
+bool Salvager::createFresh() {
+  freshDesc_ = desc_;
+  freshDesc_.diskName = freshDiskName(desc_.diskName);
+  fresh_ = std::make_unique<ScratchFile>(freshDesc_);
+  freshPath_ = (*fresh_)->path();
+  if ((*fresh_)->create() && (*fresh_)->open({rt::Access::ReadWrite, rt::Share::DenyWrite}))
+    return true;
+  const rt::ErrorState e = rt::errors();
+  discard();
+  return fail(e.text.find("full") != std::string::npos ? rt::ErrorCode::DiskFull : e.code, e.text);
+}
+
+// In rowid order: where a unique key clashes, the earlier record is the one kept.
+bool Salvager::copyRecords(const PageScan& scan) {
+  sqlite3* out = (*fresh_)->connection();
+  const rt::sql::Schema schema(desc_);
   std::string columns = "rowid";
   std::string params = "?1";
   for (std::size_t i = 0; i < schema.columns.size(); ++i) {
@@ -207,7 +262,6 @@ SalvageResult salvage(const rt::FileDesc& desc) {
   rt::sql::Stmt insert(
       out, "INSERT INTO " + schema.table + " (" + columns + ") VALUES (" + params + ")");
   int wrc = insert ? rt::sql::exec(out, "BEGIN") : SQLITE_ERROR;
-  // In rowid order: where a unique key clashes, the earlier record is the one kept.
   for (auto it = scan.records.begin(); wrc == SQLITE_OK && it != scan.records.end(); ++it) {
     insert.reset();
     sqlite3_bind_int64(insert.get(), 1, it->first);
@@ -215,55 +269,58 @@ SalvageResult salvage(const rt::FileDesc& desc) {
       rt::sql::bindValue(insert.get(), static_cast<int>(i + 2), it->second[i]);
     const int step = sqlite3_step(insert.get());
     if (step == SQLITE_DONE) {
-      ++s.saved;
+      ++s_.saved;
     } else if ((step & 0xff) == SQLITE_CONSTRAINT) {
-      ++s.notSaved;
-      s.details.push_back("record " + std::to_string(it->first) +
-                          " not saved: " + sqlite3_errmsg(out));
+      ++s_.notSaved;
+      s_.details.push_back("record " + std::to_string(it->first) +
+                           " not saved: " + sqlite3_errmsg(out));
     } else {
       wrc = step;
     }
   }
   if (wrc == SQLITE_OK) wrc = rt::sql::exec(out, "COMMIT");
-  if (wrc != SQLITE_OK) {
-    std::string text = sqlite3_errmsg(out);
-    if (const int e = sqlite3_system_errno(out)) text += std::string(" (") + std::strerror(e) + ")";
-    const rt::ErrorCode code = writeCode(wrc, out);
-    insert = {};
-    discard();
-    return fail(code, "the fresh file could not be written: " + text);
-  }
+  if (wrc == SQLITE_OK) return true;
+  std::string text = sqlite3_errmsg(out);
+  if (const int e = sqlite3_system_errno(out)) text += std::string(" (") + std::strerror(e) + ")";
+  const rt::ErrorCode code = writeCode(wrc, out);
   insert = {};
-  if (s.unknownLost && scan.held >= 0) {
-    s.notSaved = std::max(s.notSaved, scan.held - s.saved);
-    s.held = s.saved + s.notSaved;
-    s.aboutHeld = scan.aboutHeld;
-    s.unknownLost = scan.aboutHeld;
+  discard();
+  return fail(code, "the fresh file could not be written: " + text);
+}
+
+bool Salvager::closeFresh(const PageScan& scan) {
+  if (s_.unknownLost && scan.held >= 0) {
+    s_.notSaved = std::max(s_.notSaved, scan.held - s_.saved);
+    s_.held = s_.saved + s_.notSaved;
+    s_.aboutHeld = scan.aboutHeld;
+    s_.unknownLost = scan.aboutHeld;
   }
-  if (!fresh->close()) {
+  if (!(*fresh_)->close()) {
     const rt::ErrorState e = rt::errors();
     discard();
     return fail(e.code, e.text);
   }
-  unlinkLog(freshPath);
-  if (!verified(freshPath, s.saved, why)) {
-    discard();
-    return fail(rt::ErrorCode::WriteError, why);
-  }
+  unlinkLog(freshPath_);
+  std::string why;
+  if (verified(freshPath_, s_.saved, why)) return true;
+  discard();
+  return fail(rt::ErrorCode::WriteError, why);
+}
 
-  // The swap: the name never stands empty, and no log of the damaged file is left beside
-  // the fresh one, where SQLite would take its pages for the fresh file's.
-  original->close();
-  if (walSize(path) > 0) {
+// The swap: the name never stands empty, and no log of the damaged file is left beside the
+// fresh one, where SQLite would take its pages for the fresh file's.
+bool Salvager::putInPlace() {
+  original_->close();
+  if (walSize(path_) > 0) {
     discard();
     return fail(rt::ErrorCode::FileChanged, "it was written to while being salvaged");
   }
-  unlinkLog(path);
+  unlinkLog(path_);
   std::string kept;
   for (int attempt = 0; attempt < 3 && kept.empty(); ++attempt) {
-    const std::string name = damagedName(path);
-    const std::string target = (dir / name).string();
-    if (::link(path.c_str(), target.c_str()) == 0)
+    const std::string name = damagedName(path_);
+    const std::string target = (dir_ / name).string();
+    if (::link(path_.c_str(), target.c_str()) == 0)
       kept = name;
     else if (errno != EEXIST)
       break;
@@ -273,15 +330,20 @@ SalvageResult salvage(const rt::FileDesc& desc) {
     discard();
     return fail(rt::ErrorCode::WriteError, "the damaged file could not be kept: " + text);
   }
-  if (::rename(freshPath.c_str(), path.c_str()) != 0) {
+  if (::rename(freshPath_.c_str(), path_.c_str()) != 0) {
     const std::string text = std::strerror(errno);
-    ::unlink((dir / kept).c_str());
+    ::unlink((dir_ / kept).c_str());
     discard();
     return fail(rt::ErrorCode::WriteError, "the fresh file could not be put in place: " + text);
   }
-  s.keptAs = kept;
-  s.done = true;
-  return s;
+  s_.keptAs = kept;
+  return true;
+}
+
+}  // namespace
+
+SalvageResult salvage(const rt::FileDesc& desc) {
+  return Salvager(desc).run();
 }
 
 }  // namespace tarnfix

@@ -28,19 +28,19 @@ void pingPong(benchmark::State& state) {
   const int ping = rt::START([&] {
     Event ev;
     for (auto _ : state) {
-      rt::postEvent(pong, Event{EventKind::Accepted, kPong});
+      rt::queueEvent(pong, Event{EventKind::Accepted, kPong});
       rt::waitUntil([&] { return rt::takeEvent(kPing, ev); });
       ++rounds;
     }
     done = true;
-    rt::postEvent(pong, Event{EventKind::CloseWindow, kPong});
+    rt::queueEvent(pong, Event{EventKind::CloseWindow, kPong});
   });
   pong = rt::START([&] {
     Event ev;
     for (;;) {
       rt::waitUntil([&] { return rt::takeEvent(kPong, ev); });
       if (ev.kind == EventKind::CloseWindow) return;
-      rt::postEvent(ping, Event{EventKind::Accepted, kPing});
+      rt::queueEvent(ping, Event{EventKind::Accepted, kPing});
     }
   });
   rt::waitForAllThreads();

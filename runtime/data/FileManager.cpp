@@ -379,13 +379,6 @@ Status FileManager::InsertRecord() {
   return writeOutcome(keyed_ ? keyed_->add() : line_->add(), MessageId::RecordNotAdded);
 }
 
-Status FileManager::TryUpdate() {
-  if (!keyed_) return quiet(setError(ErrorCode::InvalidRequest, label_, "PUT on a line file"));
-  const Status s = quiet(keyed_->put());
-  if (s == Status::Ok) releaseReservation(keyed_->position());
-  return s;
-}
-
 Status FileManager::UpdateRecord() {
   if (!keyed_) {
     setError(ErrorCode::InvalidRequest, label_, "PUT on a line file");
@@ -396,14 +389,6 @@ Status FileManager::UpdateRecord() {
   const Status s = writeOutcome(
       keyed_->put(), inserting ? MessageId::RecordNotAdded : MessageId::RecordNotUpdated);
   if (s == Status::Ok) releaseReservation(keyed_->position());
-  return s;
-}
-
-Status FileManager::TryDelete() {
-  if (!keyed_) return quiet(setError(ErrorCode::InvalidRequest, label_, "DELETE on a line file"));
-  const std::int64_t pos = keyed_->position();
-  const Status s = quiet(keyed_->erase());
-  if (s == Status::Ok) releaseReservation(pos);
   return s;
 }
 
@@ -438,19 +423,6 @@ Status FileManager::TryNext() {
 
 Status FileManager::NextRecord() {
   return readOutcome(keyed_ ? keyed_->next() : line_->next());
-}
-
-Status FileManager::TryPrevious() {
-  if (!keyed_) return quiet(setError(ErrorCode::InvalidRequest, label_, "PREVIOUS on a line file"));
-  return quiet(keyed_->previous());
-}
-
-Status FileManager::PreviousRecord() {
-  if (!keyed_) {
-    setError(ErrorCode::InvalidRequest, label_, "PREVIOUS on a line file");
-    return fail(MessageId::InvalidRequest);
-  }
-  return readOutcome(keyed_->previous());
 }
 
 // --- new records -----------------------------------------------------------------------

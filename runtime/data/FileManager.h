@@ -34,6 +34,8 @@ class FieldBinder {
   virtual void bindMemo(std::string_view name, const char* buffer, std::size_t size) = 0;
 };
 
+// Its operations work on its file's record buffer: a caller fills the buffer before an insert
+// or update, and finds the record there after a fetch or a read.
 class FileManager {
  public:
   FileManager() = default;
@@ -77,7 +79,6 @@ class FileManager {
   // Opens the file by the opening rule: lock recovery, create when missing, key rebuild,
   // read-only fallback. Nested opens are counted.
   virtual Status OpenFile();
-  virtual Status PreviousRecord();
   // Gives the auto-numbered component of a primed record the next value and ADDs the
   // record at once, so that a second user cannot take the same number.
   virtual Status ReserveAutoNumber();
@@ -97,11 +98,8 @@ class FileManager {
   // The quiet variants: the same work without messages.
   Status TryOpen();
   Status TryInsert();
-  Status TryUpdate();
-  Status TryDelete();
   Status TryFetch(int key);
   Status TryNext();
-  Status TryPrevious();
 
   // Clears the buffer (and memo) unless told not to, runs PrimeNewRecord and, when a key
   // is auto-numbered, ReserveAutoNumber. A form completes such a record with UpdateRecord.

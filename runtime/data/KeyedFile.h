@@ -52,6 +52,8 @@ struct RecordImage {
 class KeyedFile {
  public:
   // record: recordSize bytes; memos: one buffer per FileDesc::memos entry (its size bytes).
+  // Every read fills these buffers and every write takes the record from them: they are the
+  // program's record buffers (DOM, WEB, ...), which each procedure fiber has its own copy of.
   KeyedFile(const FileDesc& desc, void* record, std::vector<char*> memos = {});
   ~KeyedFile();
   KeyedFile(const KeyedFile&) = delete;
@@ -92,7 +94,6 @@ class KeyedFile {
   void setKeyThenRecord(int key);  // SET(key, file): first entry at/after the buffer's key value,
                                    // then record order from there
   void setKeyFrom(int key);        // SET(key, key): key order from the buffer's key value
-  void setRecordFrom(std::int64_t position);  // SET(file, position): record order from a rowid
   // RESET: the order of a key (or record order for -1) with the next NEXT reading the record
   // at a position that POSITION gave; false when that record is gone.
   bool resetTo(int key, std::int64_t position);

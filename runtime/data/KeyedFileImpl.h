@@ -1,4 +1,6 @@
-// The state behind a KeyedFile, shared with View and Transaction.
+// The state behind a KeyedFile, shared with View and Transaction; no caller outside the data
+// layer includes it. Its members are defined by concern in KeyedFile*.cpp: Open, Schema,
+// Cursor, Write, AsRead (the record as read) and Damage.
 #pragma once
 
 #include <cstring>
@@ -13,6 +15,9 @@ namespace rt {
 namespace journal {
 struct FilePart;
 }
+
+// Whether the log beside a file holds frames, that is changes.
+bool walHoldsFrames(const std::string& path);
 
 struct KeyedFile::Impl {
   enum class Mode { Record, Key, KeyThenRecord };
@@ -102,6 +107,8 @@ struct KeyedFile::Impl {
     setHeldInt(3, m.changes);
   }
   Mark batchMark;  // when the batch was read
+  // Hooks the connection's commits and rollbacks to transactionEnds.
+  void countTransactionEnds();
 
   std::vector<RecordImage> batch;
   std::vector<RecordImage> spare;  // read rows whose buffers the next batch reuses
@@ -119,7 +126,18 @@ struct KeyedFile::Impl {
   bool knownDamaged();
   // The check at opening, cheap enough for every one; false with why when damaged.
   bool soundAtOpening(std::string& why);
+  // At opening: a damaged file opens for reading only.
+  bool refuseDamagedWrites(OpenMode m);
+  // Closes the connection; a file noted damaged stays noted over what the close writes to it.
+  void closeKeepingDamage(const std::string& file);
   bool openDb(OpenMode m, bool checkKeys);
+  // The steps of an opening.
+  bool layoutFits();
+  bool mayOpen(OpenMode m);
+  int connectTo(const std::string& uri, OpenMode m);
+  bool connect(OpenMode m);
+  bool readSchema(OpenMode m, bool checkKeys);
+  bool setUpForWriting();
   void closeDb();
   bool prepareStatements();
   bool ready(sql::Stmt& s);

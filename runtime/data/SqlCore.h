@@ -1,5 +1,5 @@
-// Internal pieces shared by the keyed files and the views: statement handles, the mapping of a
-// record layout onto its table, and keyset seeks.
+// Internal pieces shared by the keyed files and the views: statement handles (SqlStatements.cpp),
+// the mapping of a record layout onto its table (SqlSchema.cpp), and keyset seeks (SqlSeek.cpp).
 #pragma once
 
 #include <sqlite3.h>

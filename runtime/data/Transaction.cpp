@@ -1,17 +1,13 @@
 #include "runtime/data/Transaction.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/data/ChangeJournal.h"
 #include "runtime/data/CommitObserver.h"
 #include "runtime/data/KeyedFileImpl.h"
-#include "runtime/text/Paths.h"
 
 namespace rt {
 
@@ -90,108 +86,6 @@ bool inTransaction(KeyedFile::Impl& d, const std::function<bool()>& work) {
   }
   if (!ok && !sqlite3_get_autocommit(d.db)) sql::exec(d.db, "ROLLBACK");
   return ok;
-}
-
-// The files this program has open: a change settled through connections of its own leaves
-// what they read ahead stale.
-std::vector<KeyedFile::Impl*>& openFiles() {
-  static std::vector<KeyedFile::Impl*> files;
-  return files;
-}
-
-bool sameFile(const std::string& a, const std::string& b) {
-  struct stat x, y;
-  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
-         x.st_ino == y.st_ino;
-}
-
-bool settleFailed(sqlite3* db, int rc, const std::string& path, const std::string& what) {
-  return setError(sql::failureCode(db, rc, ErrorCode::WriteError), path,
-                  path + ": " + what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-}
-
-// One file's part of a change, undone (not decided) or finished (decided) through a
-// connection of its own, as the file may be closed or only read here. False with the error.
-bool settlePart(const std::string& path, const journal::PendingPart& p) {
-  if (!FileExists(path)) return true;  // removed since: nothing of it is left to settle
-  FileLock lock;
-  std::string why;
-  if (!lock.acquire(path, {Access::ReadWrite, Share::DenyWrite}, why))
-    return setError(ErrorCode::AccessDenied, path, path + ": " + why);
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, &sqlite3_close_v2);
-  if (rc != SQLITE_OK) return settleFailed(db, rc, path, "cannot be opened");
-  sqlite3_busy_timeout(db, 250);
-  sqlite3_extended_result_codes(db, 1);
-  int persist = 1;
-  sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
-  sql::exec(db, "PRAGMA synchronous=NORMAL");
-  // A data file holds one table; the journal keeps a row's values in its column order.
-  sql::Stmt t(db,
-              "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
-  if (!t || sqlite3_step(t.get()) != SQLITE_ROW)
-    return settleFailed(db, sqlite3_errcode(db), path, "its records cannot be read");
-  const std::string table =
-      sql::quote(reinterpret_cast<const char*>(sqlite3_column_text(t.get(), 0)));
-  std::string sets;
-  int columns = 0;
-  sql::Stmt c(db, "SELECT name FROM pragma_table_info(" + table + ") ORDER BY cid");
-  while (c && sqlite3_step(c.get()) == SQLITE_ROW) {
-    if (columns++) sets += ", ";
-    sets += sql::quote(reinterpret_cast<const char*>(sqlite3_column_text(c.get(), 0))) + " = ?" +
-            std::to_string(columns);
-  }
-  sql::Stmt erase(db, "DELETE FROM " + table + " WHERE rowid = ?1");
-  sql::Stmt restore(
-      db, "UPDATE " + table + " SET " + sets + " WHERE rowid = ?" + std::to_string(columns + 1));
-  if (!erase || !restore)
-    return settleFailed(db, sqlite3_errcode(db), path, "its records cannot be read");
-  if (rc = sql::exec(db, "BEGIN IMMEDIATE"); rc != SQLITE_OK)
-    return settleFailed(db, rc, path, "cannot be written");
-  auto step = [&](sql::Stmt& s) {
-    rc = sqlite3_step(s.get());
-    sqlite3_reset(s.get());
-    return rc == SQLITE_DONE;
-  };
-  bool ok = true;
-  for (std::int64_t rowid : p.decided ? p.deleted : p.inserted) {
-    sqlite3_bind_int64(erase.get(), 1, rowid);
-    if (!(ok = step(erase))) break;
-  }
-  for (std::size_t i = 0; ok && !p.decided && i < p.images.size(); ++i) {
-    sqlite3_clear_bindings(restore.get());
-    if (!journal::bindPacked(restore.get(), 1, p.images[i].second)) {
-      sql::exec(db, "ROLLBACK");
-      return setError(ErrorCode::InvalidFile, path,
-                      path + ": a journalled record cannot be read back");
-    }
-    sqlite3_bind_int64(restore.get(), columns + 1, p.images[i].first);
-    ok = step(restore);
-  }
-  if (ok) rc = sql::exec(db, "COMMIT");
-  if (ok && rc == SQLITE_OK) return true;
-  settleFailed(db, rc, path, "changes not written");
-  if (!sqlite3_get_autocommit(db)) sql::exec(db, "ROLLBACK");
-  return false;
-}
-
-// A change undone or finished in every file it has left, children first, so that one that
-// stops midway (the disk still full) leaves no record without its parent.
-bool settleChange(journal::Journal& j, const std::string& dir, std::int64_t id) {
-  std::vector<std::pair<std::string, journal::PendingPart>> parts;
-  if (!j.partsOf(id, parts)) return setError(ErrorCode::FileSystemError, dir, j.error());
-  for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-    const std::string path = dir + "/" + part->first;
-    if (!settlePart(path, part->second)) return false;
-    for (KeyedFile::Impl* open : openFiles()) {
-      if (!open->db || !sameFile(open->path, path)) continue;
-      open->invalidate();
-      ++open->gen;
-    }
-    if (!j.finished(id, part->first)) return setError(ErrorCode::FileSystemError, dir, j.error());
-  }
-  return true;
 }
 
 }  // namespace
@@ -288,116 +182,146 @@ bool Transaction::commit() {
   return ok;
 }
 
-bool Transaction::commitJournalled() {
-  const std::string dir = directoryOf(files_[0]->impl_->path);
-  journal::Journal* j = journal::Journal::of(dir, true);
-  std::vector<std::pair<std::string, const journal::FilePart*>> listed;
-  for (std::size_t i = 0; i < files_.size(); ++i) {
-    if (parts_[i].empty()) continue;
-    listed.emplace_back(nameOf(files_[i]->impl_->path), &parts_[i]);
-  }
-  std::int64_t id = 0;
-  if (!j || !j->begin(listed, id)) {
-    const std::string why = j ? j->error() : "the change journal cannot be opened in " + dir;
-    for (KeyedFile* f : files_) sql::exec(f->impl_->db, "ROLLBACK");
-    failed_ = files_[0];
-    return setError(ErrorCode::WriteError, files_[0]->impl_->label(), why);
-  }
-  reachCommitPoint(CommitPoint::ChangeBegun);
+// A commit over several changed files: the journal lists the change, the first phase commits
+// the additions and updates, the deletions wait uncommitted for the decision, and the second
+// phase commits them. Until the decision every failure takes the whole change back.
+class Transaction::JournalledCommit {
+ public:
+  explicit JournalledCommit(Transaction& t) : t_(t) {}
+  bool run();
 
-  // First phase: additions and updates, parents first as the files were given.
-  std::vector<std::size_t> committed;
-  auto undo = [&](std::size_t failedAt) {
-    const ErrorState failure = errors();
-    for (KeyedFile* f : files_)
-      if (!sqlite3_get_autocommit(f->impl_->db)) sql::exec(f->impl_->db, "ROLLBACK");
-    // A file whose first phase was not committed has nothing to take back; its journalled
-    // rows were never stored and may yet be another record's.
-    bool undone = true;
-    for (std::size_t i = 0; i < files_.size(); ++i)
-      if (std::find(committed.begin(), committed.end(), i) == committed.end() && !parts_[i].empty())
-        undone = j->finished(id, nameOf(files_[i]->impl_->path)) && undone;
-    // Children first, and no parent's additions taken back while a child's stay: an undo
-    // that fails (the disk full) leaves the rest, whole, to the files' next opening.
-    for (auto i = committed.rbegin(); undone && i != committed.rend(); ++i) {
-      KeyedFile::Impl& d = *files_[*i]->impl_;
-      undone = inTransaction(
-                   d, [&] { return undoFirstPhase(d, parts_[*i].inserted, parts_[*i].images); }) &&
-               j->finished(id, nameOf(d.path));
-    }
-    if (undone) j->end(id);
-    // Nothing may be written over what is left before it is settled.
-    for (KeyedFile* f : files_) f->impl_->unsettled = f->impl_->unsettled || !undone;
-    failed_ = files_[failedAt];
-    errors() = failure;
-    return false;
-  };
-  for (std::size_t i = 0; i < files_.size(); ++i) {
-    if (!parts_[i].firstPhaseWrites()) continue;
-    if (!commitFile(*files_[i]->impl_)) return undo(i);
-    committed.push_back(i);
+ private:
+  bool listChange();
+  bool commitFirstPhase();
+  bool runDeletions();
+  bool decide();
+  bool undo();
+  bool finishDeletions();
+
+  std::size_t files() const { return t_.files_.size(); }
+  KeyedFile::Impl& file(std::size_t i) const { return *t_.files_[i]->impl_; }
+  journal::FilePart& part(std::size_t i) const { return t_.parts_[i]; }
+  // Ends what each file still has open of the change, taking it back.
+  void rollBackOpen() const {
+    for (std::size_t i = 0; i < files(); ++i)
+      if (!sqlite3_get_autocommit(file(i).db)) sql::exec(file(i).db, "ROLLBACK");
+  }
+
+  Transaction& t_;
+  journal::Journal* j_ = nullptr;
+  std::int64_t id_ = 0;
+  std::vector<std::size_t> committed_;  // the files whose first phase is committed
+  std::size_t failedAt_ = 0;
+};
+
+bool Transaction::commitJournalled() {
+  return JournalledCommit(*this).run();
+}
+
+bool Transaction::JournalledCommit::run() {
+  if (!listChange()) return false;
+  reachCommitPoint(CommitPoint::ChangeBegun);
+  if (!commitFirstPhase() || !runDeletions() || !decide()) return undo();
+  reachCommitPoint(CommitPoint::ChangeDecided);
+  if (!finishDeletions()) return false;
+  if (j_->end(id_)) reachCommitPoint(CommitPoint::ChangeEnded);
+  return true;
+}
+
+bool Transaction::JournalledCommit::listChange() {
+  const std::string dir = directoryOf(file(0).path);
+  j_ = journal::Journal::of(dir, true);
+  std::vector<std::pair<std::string, const journal::FilePart*>> listed;
+  for (std::size_t i = 0; i < files(); ++i) {
+    if (part(i).empty()) continue;
+    listed.emplace_back(nameOf(file(i).path), &part(i));
+  }
+  if (j_ && j_->begin(listed, id_)) return true;
+  const std::string why = j_ ? j_->error() : "the change journal cannot be opened in " + dir;
+  for (std::size_t i = 0; i < files(); ++i) sql::exec(file(i).db, "ROLLBACK");
+  t_.failed_ = t_.files_[0];
+  return setError(ErrorCode::WriteError, file(0).label(), why);
+}
+
+// Additions and updates, parents first as the files were given.
+bool Transaction::JournalledCommit::commitFirstPhase() {
+  for (std::size_t i = 0; i < files(); ++i) {
+    if (!part(i).firstPhaseWrites()) continue;
+    failedAt_ = i;
+    if (!commitFile(file(i))) return false;
+    committed_.push_back(i);
     reachCommitPoint(CommitPoint::FileCommitted);
   }
-  // The deletions run, uncommitted, in every file before the decision: one that a file
-  // refuses still leaves the whole change to be taken back.
-  for (std::size_t n = files_.size(); n-- > 0;) {
-    KeyedFile::Impl& d = *files_[n]->impl_;
-    if (parts_[n].deleted.empty()) {
-      if (!sqlite3_get_autocommit(d.db) && sql::exec(d.db, "COMMIT") != SQLITE_OK) return undo(n);
+  return true;
+}
+
+// The deletions run, uncommitted, in every file before the decision: one that a file
+// refuses still leaves the whole change to be taken back.
+bool Transaction::JournalledCommit::runDeletions() {
+  for (std::size_t n = files(); n-- > 0;) {
+    KeyedFile::Impl& d = file(n);
+    failedAt_ = n;
+    if (part(n).deleted.empty()) {
+      if (!sqlite3_get_autocommit(d.db) && sql::exec(d.db, "COMMIT") != SQLITE_OK) return false;
       continue;
     }
-    if (!begin(d) || !runDeletes(d, parts_[n].deleted)) return undo(n);
+    if (!begin(d) || !runDeletes(d, part(n).deleted)) return false;
   }
-  if (!j->decide(id)) {
-    setError(ErrorCode::WriteError, files_[0]->impl_->label(), j->error());
-    return undo(0);
-  }
-  reachCommitPoint(CommitPoint::ChangeDecided);
+  return true;
+}
 
-  // Second phase: the deletions committed, children first so that no record outlives its
-  // parent. Once decided the change can only go forward: a failed COMMIT is tried once more;
-  // when that fails too, the files after it keep their records until the change is finished
-  // at the next start.
-  for (std::size_t n = files_.size(); n-- > 0;) {
-    KeyedFile::Impl& d = *files_[n]->impl_;
-    if (parts_[n].deleted.empty()) continue;
-    if (commitFile(d) || (begin(d) && runDeletes(d, parts_[n].deleted) && commitFile(d))) {
+bool Transaction::JournalledCommit::decide() {
+  if (j_->decide(id_)) return true;
+  failedAt_ = 0;
+  return setError(ErrorCode::WriteError, file(0).label(), j_->error());
+}
+
+bool Transaction::JournalledCommit::undo() {
+  const ErrorState failure = errors();
+  rollBackOpen();
+  // A file whose first phase was not committed has nothing to take back; its journalled
+  // rows were never stored and may yet be another record's.
+  bool undone = true;
+  for (std::size_t i = 0; i < files(); ++i)
+    if (std::find(committed_.begin(), committed_.end(), i) == committed_.end() && !part(i).empty())
+      undone = j_->finished(id_, nameOf(file(i).path)) && undone;
+  // Children first, and no parent's additions taken back while a child's stay: an undo
+  // that fails (the disk full) leaves the rest, whole, to the files' next opening.
+  for (auto i = committed_.rbegin(); undone && i != committed_.rend(); ++i) {
+    KeyedFile::Impl& d = file(*i);
+    undone =
+        inTransaction(d, [&] { return undoFirstPhase(d, part(*i).inserted, part(*i).images); }) &&
+        j_->finished(id_, nameOf(d.path));
+  }
+  if (undone) j_->end(id_);
+  // Nothing may be written over what is left before it is settled.
+  for (std::size_t i = 0; i < files(); ++i) file(i).unsettled = file(i).unsettled || !undone;
+  t_.failed_ = t_.files_[failedAt_];
+  errors() = failure;
+  return false;
+}
+
+// The deletions committed, children first so that no record outlives its parent. Once decided
+// the change can only go forward: a failed COMMIT is tried once more; when that fails too, the
+// files after it keep their records until the change is finished at the next start.
+bool Transaction::JournalledCommit::finishDeletions() {
+  for (std::size_t n = files(); n-- > 0;) {
+    KeyedFile::Impl& d = file(n);
+    if (part(n).deleted.empty()) continue;
+    if (commitFile(d) || (begin(d) && runDeletes(d, part(n).deleted) && commitFile(d))) {
       reachCommitPoint(CommitPoint::FileFinished);
       continue;
     }
-    failed_ = files_[n];
-    for (KeyedFile* f : files_) f->impl_->unsettled = true;
+    t_.failed_ = t_.files_[n];
+    for (std::size_t i = 0; i < files(); ++i) file(i).unsettled = true;
     setError(ErrorCode::WriteError, d.label(),
              errors().text +
                  "; the deletion is finished before anything else is written to "
                  "the files");
-    for (KeyedFile* f : files_)
-      if (!sqlite3_get_autocommit(f->impl_->db)) sql::exec(f->impl_->db, "ROLLBACK");
+    rollBackOpen();
     return false;
   }
-  if (j->end(id)) reachCommitPoint(CommitPoint::ChangeEnded);
   return true;
-}
-
-bool KeyedFile::Impl::settleChanges() {
-  const std::string dir = directoryOf(path);
-  journal::Journal* j = journal::Journal::of(dir, false);
-  std::vector<journal::PendingPart> mine;
-  if (j && !j->pending(nameOf(path), mine)) return fail(ErrorCode::Unsettled, j->error());
-  for (const journal::PendingPart& p : mine) {
-    if (settleChange(*j, dir, p.change)) continue;
-    return fail(ErrorCode::Unsettled,
-                "an earlier change to it and the files changed with it could not be finished "
-                "or taken back yet, so nothing is written to it: " +
-                    errors().text);
-  }
-  unsettled = false;
-  return true;
-}
-
-void KeyedFile::Impl::noteOpen(bool open) {
-  std::erase(openFiles(), this);
-  if (open) openFiles().push_back(this);
 }
 
 void Transaction::rollback() {

@@ -40,6 +40,7 @@ class Transaction {
 
  private:
   bool journalled() const { return !parts_.empty(); }
+  class JournalledCommit;
   bool commitJournalled();
   void release();
   struct Nested {

@@ -142,11 +142,6 @@ void View::setRangeFromBuffer(int components) {
   setRange(std::move(values));
 }
 
-void View::clearRange() {
-  impl_->range.clear();
-  impl_->reset();
-}
-
 void View::setFilter(Filter filter) {
   impl_->filter = std::move(filter);
   impl_->reset();

@@ -46,7 +46,6 @@ class View {
   void setRange(std::vector<SqlValue> values);
   // Fixes the first n key components to their values in the record buffer now.
   void setRangeFromBuffer(int components);
-  void clearRange();
   void setFilter(Filter filter);
   // What every row the filter accepts holds, tested by SQLite before a row is read: a text
   // field (upper-cased when `folded`) holds `text` (at its start when `prefix`). It only

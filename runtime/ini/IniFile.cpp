@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -247,8 +246,6 @@ std::int64_t nowNs() {
 // changed this recently may have changed again unseen.
 constexpr std::int64_t kUnsettledNs = 2'000'000'000;
 
-std::atomic<std::uint64_t> parses{0};
-
 // One parsed copy per file of the process, shared by every IniFile naming it.
 struct Cached {
   std::mutex mutex;
@@ -262,7 +259,6 @@ struct Cached {
     ini.Reset();
     ini.SetSpaces(false);
     ini.LoadData(text);
-    parses.fetch_add(1, std::memory_order_relaxed);
   }
 
   // Brings the copy up to the file on disk.
@@ -311,10 +307,6 @@ std::shared_ptr<Cached> cachedFor(const std::string& path) {
 }
 
 }  // namespace
-
-std::uint64_t iniParseCount() {
-  return parses.load(std::memory_order_relaxed);
-}
 
 IniFile::IniFile(std::string_view path) {
   std::error_code ec;

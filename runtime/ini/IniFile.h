@@ -3,7 +3,6 @@
 // first "=" (no quoting, no escapes; blanks around it dropped, as that platform did).
 #pragma once
 
-#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -44,8 +43,5 @@ class IniFile {
  private:
   std::string path_;
 };
-
-// How many times a file's text has been parsed in this process.
-std::uint64_t iniParseCount();
 
 }  // namespace rt

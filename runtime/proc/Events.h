@@ -49,11 +49,11 @@ struct Event {
 
 // Queues ev for a thread and wakes it. Timer events are not stacked: a window has at
 // most one waiting. Returns false when the thread does not run.
-bool postEvent(int thread, const Event& ev);
+bool queueEvent(int thread, const Event& ev);
 
 // The system's PostEvent: to the window on top of a thread (by default the caller's).
 inline bool PostEvent(EventKind kind, int control, int thread) {
-  return postEvent(thread, Event{kind, control, 0, 0});
+  return queueEvent(thread, Event{kind, control, 0, 0});
 }
 
 // The same for the caller's own thread.

@@ -417,7 +417,7 @@ void* threadSlotData(int slot) {
 
 // ---- events ------------------------------------------------------------------------
 
-bool postEvent(int thread, const Event& ev) {
+bool queueEvent(int thread, const Event& ev) {
   ThreadRec* t = find(thread);
   if (!t) return false;
   if (ev.kind == EventKind::Timer) {
@@ -430,7 +430,7 @@ bool postEvent(int thread, const Event& ev) {
 }
 
 bool PostEvent(EventKind kind, int control) {
-  return postEvent(currentThread(), Event{kind, control, 0, 0});
+  return queueEvent(currentThread(), Event{kind, control, 0, 0});
 }
 
 bool takeEvent(int window, Event& out) {

@@ -234,7 +234,7 @@ int BrowseModel::fetchBefore() {
 }
 
 void BrowseModel::trimTop() {
-  const int excess = rowCount() - maxRows_;
+  const int excess = rowCount() - kMaxRows;
   if (excess <= 0) return;
   beginRemoveRows({}, 0, excess - 1);
   rows_.erase(rows_.begin(), rows_.begin() + excess);
@@ -244,7 +244,7 @@ void BrowseModel::trimTop() {
 }
 
 void BrowseModel::trimBottom() {
-  const int excess = rowCount() - maxRows_;
+  const int excess = rowCount() - kMaxRows;
   if (excess <= 0) return;
   beginRemoveRows({}, rowCount() - excess, rowCount() - 1);
   rows_.erase(rows_.end() - excess, rows_.end());

@@ -37,7 +37,6 @@ class BrowseModel : public QAbstractTableModel {
   void setFields(std::vector<int> fields);
   const ColumnFormat& format() const { return format_; }
   void setPageSize(int rows) { page_ = rows < 4 ? 4 : rows; }
-  void setMaxRows(int rows) { maxRows_ = rows < 3 * page_ ? 3 * page_ : rows; }
   int pageSize() const { return page_; }
   // Runs on each row read, with the row loaded in the record buffer.
   void setRowHook(std::function<void(RowLook&)> hook) { hook_ = std::move(hook); }
@@ -96,7 +95,7 @@ class BrowseModel : public QAbstractTableModel {
   std::function<void()> afterRead_;
   std::function<void(int)> topShift_;
   int page_ = 64;
-  int maxRows_ = 1024;
+  static constexpr int kMaxRows = 1024;
   bool moreBefore_ = false;
   bool moreAfter_ = false;
   std::size_t rowsRead_ = 0;

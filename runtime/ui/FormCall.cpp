@@ -1,37 +1,32 @@
 #include "runtime/ui/FormCall.h"
 
+#include <cstdint>
+
 namespace rt {
 
 namespace {
-std::uint8_t ownRequest = 0;
-std::uint8_t ownResponse = 0;
-std::uint8_t* requestVar = &ownRequest;
-std::uint8_t* responseVar = &ownResponse;
+std::uint8_t request = 0;
+std::uint8_t response = 0;
 bool insertPrimed = false;
 }  // namespace
 
-void setCallGlobals(std::uint8_t* request, std::uint8_t* response) {
-  requestVar = request ? request : &ownRequest;
-  responseVar = response ? response : &ownResponse;
-}
-
 Request takeCallRequest() {
-  const std::uint8_t r = *requestVar;
-  *requestVar = 0;
-  *responseVar = 0;
+  const std::uint8_t r = request;
+  request = 0;
+  response = 0;
   return r <= static_cast<std::uint8_t>(Request::View) ? static_cast<Request>(r) : Request::None;
 }
 
 void setCallRequest(Request r) {
-  *requestVar = static_cast<std::uint8_t>(r);
+  request = static_cast<std::uint8_t>(r);
 }
 
 int callResponse() {
-  return *responseVar;
+  return response;
 }
 
-void setCallResponse(int response) {
-  *responseVar = static_cast<std::uint8_t>(response);
+void setCallResponse(int r) {
+  response = static_cast<std::uint8_t>(r);
 }
 
 void setInsertPrimed(bool on) {

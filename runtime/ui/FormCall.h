@@ -1,15 +1,10 @@
-// The request a caller leaves for a window and the response the window leaves behind (the
-// program's CallRequest and CallResponse). The program points the runtime at its two globals;
-// until it does, the runtime keeps a pair of its own.
+// The request a caller leaves for a window and the response the window leaves behind, kept
+// by the runtime for the windows it runs.
 #pragma once
-
-#include <cstdint>
 
 #include "runtime/ui/WindowController.h"
 
 namespace rt {
-
-void setCallGlobals(std::uint8_t* request, std::uint8_t* response);
 
 // Copies the pending request and clears both globals, as every window does at set-up.
 Request takeCallRequest();

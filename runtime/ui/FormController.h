@@ -53,8 +53,6 @@ class FormController : public BrowseController {
                    std::size_t width);
 
   FileManager* primary() const { return primary_; }
-  // The record as it was when the form started (the save copy).
-  const std::string& savedRecord() const { return saved_.record; }
   std::string ActionText() const;
 
   // Acts on the request through the primary file: primes an insert, carries out a delete.

@@ -590,20 +590,6 @@ void ListBrowser::Refresh() {
   show(model_->showAt(keep.order, justBefore(keep.rowid)));
 }
 
-int ListBrowser::thumb() const {
-  const RecordImage* row = current();
-  if (!row) return 0;
-  for (const SqlValue& v : row->order)
-    if (const auto* s = std::get_if<std::string>(&v)) return step_.position(*s);
-  return 0;
-}
-
-void ListBrowser::ScrollTo(int position) {
-  if (position <= 0) return Top();
-  if (position >= 100) return Bottom();
-  Locate(step_.text(position));
-}
-
 void ListBrowser::onKey(int key) {
   if (key >= kMoveBase) {
     bool handled = false;

@@ -108,7 +108,6 @@ class ListBrowser {
   // Select mode: Enter, a double click and the select button hand the row back.
   void SetSelectMode(bool on) { selectMode_ = on; }
   bool selectMode() const { return selectMode_; }
-  void SetPageSize(int rows) { model_->setPageSize(rows); }
   // A filter over every order, beside each order's own (a query by example); applied at
   // once, the list shown from its start. An empty one lifts it.
   // `conditions`: what every row the query accepts holds, for the store to test first.
@@ -161,8 +160,6 @@ class ListBrowser {
   const RecordImage* current() const;
   int rows() const { return model_->rowCount(); }
   std::string cell(int row, int column) const { return model_->cellText(row, column); }
-  int thumb() const;  // the scroll step's position for the highlighted row
-  void ScrollTo(int position);
 
   // Handles events of its controls; Flow::Continue when the event is not its own.
   Flow TakeEvent(const Event& ev, bool& handled);
@@ -191,7 +188,6 @@ class ListBrowser {
   bool open_ = false;
   bool readErrorReported_ = false;
   std::unique_ptr<QObject> keys_;
-  StringScrollStep step_;
   std::vector<SqlValue> range_;
   View::Filter query_;
   std::vector<View::TextCondition> queryConditions_;
@@ -213,7 +209,6 @@ class BrowseLayouts {
   bool Toggle();
   // Writes the designed layout and the list's current one.
   void Save();
-  bool showingUser() const { return user_; }
 
  private:
   ListBrowser& list_;

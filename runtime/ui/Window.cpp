@@ -162,7 +162,7 @@ QMdiArea* Window::mdiArea() const {
 
 void Window::post(EventKind kind, int control, int keyCode) {
   if (!open_ && kind != EventKind::OpenWindow) return;
-  postEvent(thread_, Event{kind, control, id_, keyCode});
+  queueEvent(thread_, Event{kind, control, id_, keyCode});
 }
 
 // ---- controls ----------------------------------------------------------------------

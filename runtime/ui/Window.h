@@ -131,7 +131,6 @@ class Window : public QObject {
   // ---- menus and toolbar (frames) ----
   QAction* action(int item) const;
   bool menuChecked(int item) const;
-  void setMenuChecked(int item, bool on);
   bool menuEnabled(int item) const;
   void setMenuEnabled(int item, bool on);
   // The window's own status text; a control with a status text of its own shows that one
@@ -150,7 +149,6 @@ class Window : public QObject {
   void setTimer(long hundredths);  // 0 stops it
   long timer() const { return timer_; }
   void addAlertKey(int code);
-  void removeAlertKey(int code);
   bool isAlertKey(int code) const { return alerts_.count(code) != 0; }
 
   // ---- position, kept in the program's INI file under section ----

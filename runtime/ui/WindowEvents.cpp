@@ -357,9 +357,6 @@ void Window::startTimer() {
 void Window::addAlertKey(int code) {
   alerts_.insert(code);
 }
-void Window::removeAlertKey(int code) {
-  alerts_.erase(code);
-}
 
 bool Window::eventFilter(QObject* watched, QEvent* event) {
   auto controlOf = [this](QObject* o) {

@@ -36,7 +36,6 @@ struct Layer {
   std::vector<Dialog> dialogs;
   TimerClock* clock = nullptr;
   std::string iniFile;  // the program names it; until then nothing is kept
-  IniAccess ini;
 };
 
 Layer& layer() {
@@ -278,37 +277,22 @@ void closeProcedureThreads() {
 void setProgramIniFile(std::string name) {
   layer().iniFile = std::move(name);
 }
-const std::string& programIniFile() {
-  return layer().iniFile;
-}
-void setIniAccess(IniAccess access) {
-  layer().ini = std::move(access);
-}
 
 std::string iniGet(std::string_view section, std::string_view key, std::string_view fallback) {
   Layer& l = layer();
-  if (l.ini.get) return l.ini.get(section, key, fallback);
   if (l.iniFile.empty()) return std::string(fallback);
   return IniFile(l.iniFile).getString(section, key, fallback);
 }
 
 void iniPut(std::string_view section, std::string_view key, std::string_view value) {
   Layer& l = layer();
-  if (l.ini.put) {
-    l.ini.put(section, key, value);
-    return;
-  }
   if (!l.iniFile.empty()) IniFile(l.iniFile).put(section, key, value);
 }
 
 void iniPut(std::string_view section,
             std::initializer_list<std::pair<std::string_view, std::string_view>> entries) {
   Layer& l = layer();
-  if (!l.ini.put) {
-    if (!l.iniFile.empty()) IniFile(l.iniFile).put(section, entries);
-    return;
-  }
-  for (const auto& [key, value] : entries) iniPut(section, key, value);
+  if (!l.iniFile.empty()) IniFile(l.iniFile).put(section, entries);
 }
 
 void setTimerClock(TimerClock* clock) {

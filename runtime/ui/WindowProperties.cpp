@@ -215,9 +215,6 @@ bool Window::menuChecked(int item) const {
   QAction* a = action(item);
   return a && a->isChecked();
 }
-void Window::setMenuChecked(int item, bool on) {
-  if (QAction* a = action(item)) a->setChecked(on);
-}
 bool Window::menuEnabled(int item) const {
   QAction* a = action(item);
   return a && a->isEnabled();

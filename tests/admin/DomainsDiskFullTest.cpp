@@ -1,6 +1,5 @@
 // The domain form's OK when the disk fills under it: one message with the cause, the form
 // kept as typed, the file as it was; with space freed, the same OK stores the record once.
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -10,7 +9,15 @@
 #include "admin/Domains.h"
 #include "common/System.h"
 #include "tests/support/DomainsTestFixture.h"
+#include "tests/support/ExpectMessage.h"
+#include "tests/support/SqlProbe.h"
 #include "tests/support/TableControls.h"
+#include "tests/support/TestHelpers.h"
+
+using rt::testing::expectMessage;
+using rt::testing::trimmed;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 namespace domaintest {
 namespace {
@@ -47,12 +54,6 @@ class FullDisk {
   bool on_ = false;
 };
 
-std::string trimmed(std::string s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // What DOMAINS.db holds, read by a connection of the test's own.
 struct OnDisk {
   std::vector<std::string> names;  // in record order
@@ -61,24 +62,10 @@ struct OnDisk {
 
 OnDisk onDisk() {
   OnDisk out;
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(Domains.path().c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  auto each = [&](const char* text, auto take) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, text, -1, &s, nullptr) != SQLITE_OK) {
-      ADD_FAILURE() << sqlite3_errmsg(db);
-      return;
-    }
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-      take(trimmed(t ? t : ""));
-    }
-    sqlite3_finalize(s);
-  };
-  each("SELECT DOMAINNAME FROM Domains ORDER BY rowid",
-       [&](std::string v) { out.names.push_back(std::move(v)); });
-  each("PRAGMA integrity_check", [&](std::string v) { out.integrity += v; });
-  sqlite3_close(db);
+  rt::testing::SqlProbe db(Domains.path(), SQLITE_OPEN_READONLY);
+  for (const auto& v : db.column("SELECT DOMAINNAME FROM Domains ORDER BY rowid"))
+    out.names.push_back(trimmed(v));
+  for (const auto& v : db.column("PRAGMA integrity_check")) out.integrity += trimmed(v);
   return out;
 }
 
@@ -145,13 +132,9 @@ TEST_F(DomainsDiskFullTest, OkOnAFullDiskIsToldOnceAndStoresOnceSpaceIsFreed) {
       ASSERT_TRUE(full.on());
       enter(f);
     }
-    QMessageBox* box = driver.waitForMessageBox();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(driver.messageCaption(box), c.caption);
-    const std::string text = driver.messageText(box);
-    EXPECT_NE(text.find(c.says), std::string::npos) << text;
-    EXPECT_NE(text.find("The disk is full"), std::string::npos) << text;
-    ASSERT_TRUE(driver.answer(rt::button::Ok));
+    ASSERT_TRUE(expectMessage(driver, c.caption,
+                              AllOf(HasSubstr(c.says), HasSubstr("The disk is full")),
+                              rt::button::Ok));
     driver.pump();
     EXPECT_EQ(driver.messageBox(), nullptr);
     EXPECT_TRUE(rt::defaultReporter().messages.empty());

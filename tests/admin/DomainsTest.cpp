@@ -13,8 +13,16 @@
 #include "runtime/text/Dates.h"
 #include "runtime/ui/IniAccess.h"
 #include "tests/support/DomainsTestFixture.h"
+#include "tests/support/ExpectMessage.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TableControls.h"
+#include "tests/support/TestHelpers.h"
+
+using rt::testing::expectMessage;
+using rt::testing::trimmed;
+using ::testing::_;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 namespace domaintest {
 namespace {
@@ -27,12 +35,6 @@ constexpr char kDesign[] =
     "Date~C(0)@D2@80L(2)|M~Registrar~@s40@80L(2)|M~Reg Login~@s20@80L(2)|M~Reg Login "
     "Pwd~@s20@44D(12)|M~Fee Paid~C(0)@n10.2@80L(2)|M~Owner Name~@s40@80L(2)|M~Contact "
     "Person~@s20@";
-
-std::string trimmed(std::string s) {
-  const auto b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 // The highlighted row of the browse's list, from 1 (0: none).
 int highlighted(rt::Window* w) {
@@ -150,20 +152,14 @@ TEST_F(DomainsTest, ATotalBeyondItsFieldIsRefusedWithAMessage) {
   rt::Window* w = change("big.com");
   ASSERT_TRUE(w);
   ASSERT_TRUE(driver.type(w, form("DOM:DESIGNMOCOST"), "50,000.00"));
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_TRUE(box);
-  EXPECT_EQ(driver.messageCaption(box), "Domain Data Error");
-  driver.answer(rt::button::Ok);
+  ASSERT_TRUE(expectMessage(driver, "Domain Data Error", _, rt::button::Ok));
   driver.pump();
   EXPECT_EQ(trimmed(w->text(form("DOM:MONTHLYTOTAL"))), "90,000.00");
 
   // OK is refused while the total cannot hold the sum: nothing stored with a stale total.
   driver.activate(w);
   ASSERT_TRUE(driver.press(w, form("OK")));
-  box = driver.waitForMessageBox();
-  ASSERT_TRUE(box);
-  EXPECT_EQ(driver.messageCaption(box), "Domain Data Error");
-  driver.answer(rt::button::Ok);
+  ASSERT_TRUE(expectMessage(driver, "Domain Data Error", _, rt::button::Ok));
   driver.pump();
   EXPECT_TRUE(driver.isOpen(w));
   driver.activate(w);
@@ -275,12 +271,10 @@ TEST_F(DomainsTest, AMissingLocalDirectoryIsAskedAboutAndCreatedOnYes) {
 
   // No: the field keeps the value and has the focus again.
   ASSERT_TRUE(driver.type(w, form("DOM:DEFAULTLOCALDIR"), fresh));
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_TRUE(box);
-  EXPECT_EQ(driver.messageCaption(box), "Data Warning");
-  EXPECT_EQ(driver.messageText(box), "The directory entered, does not exist.||\"" + fresh +
-                                         "\"||Do you wish to create it (only 1 level deep)?");
-  ASSERT_TRUE(driver.answer(rt::button::No));
+  ASSERT_TRUE(expectMessage(driver, "Data Warning",
+                            "The directory entered, does not exist.||\"" + fresh +
+                                "\"||Do you wish to create it (only 1 level deep)?",
+                            rt::button::No));
   driver.pump();
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(fresh)));
   driver.activate(w);  // offscreen, the box took the activation with it
@@ -289,9 +283,7 @@ TEST_F(DomainsTest, AMissingLocalDirectoryIsAskedAboutAndCreatedOnYes) {
 
   // Yes creates it.
   ASSERT_TRUE(driver.type(w, form("DOM:DEFAULTLOCALDIR"), fresh));
-  box = driver.waitForMessageBox();
-  ASSERT_TRUE(box);
-  ASSERT_TRUE(driver.answer(rt::button::Yes));
+  ASSERT_TRUE(expectMessage(driver, "Data Warning", _, rt::button::Yes));
   driver.pump();
   EXPECT_TRUE(QFileInfo(QString::fromStdString(fresh)).isDir());
   EXPECT_EQ(driver.messageBox(), nullptr);
@@ -305,14 +297,10 @@ TEST_F(DomainsTest, AFailedDirectoryCreationIsReportedAndReturnsToTheField) {
   rt::Window* w = change("site.com");
   ASSERT_TRUE(w);
   ASSERT_TRUE(driver.type(w, form("DOM:DEFAULTLOCALDIR"), deep));
-  ASSERT_TRUE(driver.waitForMessageBox());
-  ASSERT_TRUE(driver.answer(rt::button::Yes));
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_TRUE(box);
-  EXPECT_EQ(driver.messageCaption(box), "Data Warning");
-  EXPECT_NE(driver.messageText(box).find("could not be created"), std::string::npos);
-  EXPECT_NE(driver.messageText(box).find(deep), std::string::npos);
-  driver.answer(rt::button::Ok);
+  ASSERT_TRUE(expectMessage(driver, "Data Warning", _, rt::button::Yes));
+  ASSERT_TRUE(expectMessage(driver, "Data Warning",
+                            AllOf(HasSubstr("could not be created"), HasSubstr(deep)),
+                            rt::button::Ok));
   driver.pump();
   driver.activate(w);  // offscreen, the box took the activation with it
   EXPECT_EQ(w->focusedControl(), form("DOM:DEFAULTLOCALDIR"));
@@ -414,10 +402,7 @@ TEST_F(DomainsTest, BlankNameIsRefusedAtOkAndNothingIsStored) {
     ASSERT_TRUE(driver.type(w, form("DOM:DOMAINNAME"), "   "));
     ASSERT_TRUE(driver.type(w, form("DOM:IPPRIMARYADDRESS"), "10.0.0.1"));
     ASSERT_TRUE(driver.press(w, form("OK")));
-    QMessageBox* box = driver.waitForMessageBox();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(driver.messageText(box), "Domain Name is required.");
-    ASSERT_TRUE(driver.answer(rt::button::Ok));
+    ASSERT_TRUE(expectMessage(driver, _, "Domain Name is required.", rt::button::Ok));
     driver.pump();
     EXPECT_TRUE(driver.isOpen(w));
     driver.activate(w);  // offscreen, the box took the activation with it

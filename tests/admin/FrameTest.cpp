@@ -13,8 +13,14 @@
 #include "runtime/ui/Help.h"
 #include "runtime/ui/Printing.h"
 #include "runtime/ui/WindowLayer.h"
+#include "tests/support/ExpectMessage.h"
 #include "tests/support/HelpMenuChecks.h"
 #include "tests/support/ProgramFixture.h"
+
+using rt::testing::expectMessage;
+using ::testing::_;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 namespace admintest {
 namespace {
@@ -167,14 +173,8 @@ TEST_F(FrameTest, PageMaintenanceItemsStartTheirProcedures) {
   ASSERT_TRUE(frame->menuEnabled(-38));
 
   ASSERT_TRUE(driver.pickMenu(frame, -38));
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_NE(box, nullptr);
-  EXPECT_NE(driver.messageText(box).find("Press OK To Start"), std::string::npos);
-  driver.answer(rt::button::Ok);
-  box = driver.waitForMessageBox();
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(driver.messageCaption(box), "Finished");
-  driver.answer(rt::button::Ok);
+  ASSERT_TRUE(expectMessage(driver, _, HasSubstr("Press OK To Start"), rt::button::Ok));
+  ASSERT_TRUE(expectMessage(driver, "Finished", _, rt::button::Ok));
   ASSERT_TRUE(driver.waitUntil([this] { return driver.messageBox() == nullptr; }));
 
   ASSERT_TRUE(driver.pickMenu(frame, -30));
@@ -314,10 +314,7 @@ TEST_F(FrameTest, ClosingAsksBeforeThrowingAwayWhatWasTypedIntoAForm) {
   const int field = driver.focusedControl();
 
   driver.close(frame);  // the close button
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_TRUE(box);
-  EXPECT_NE(driver.messageText(box).find("not saved"), std::string::npos);
-  ASSERT_TRUE(driver.answer(rt::button::No));
+  ASSERT_TRUE(expectMessage(driver, _, HasSubstr("not saved"), rt::button::No));
   EXPECT_TRUE(driver.isOpen(frame));
   ASSERT_TRUE(driver.isOpen(form));
   EXPECT_EQ(driver.activeWindow(), form);
@@ -348,11 +345,7 @@ TEST_F(FrameTest, FailingKeyRebuildIsReported) {
   writeFile(dir.filePath("DOMAINS.db"), QByteArray("this is not a data file at all", 30));
   ASSERT_NE(startProgram(), nullptr);
   driver.pickMenu(frame, frameitem::RebuildDomains);
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(driver.messageCaption(box), "File Access Error");
-  EXPECT_NE(driver.messageText(box).find("Domains"), std::string::npos);
-  driver.answer(rt::button::Ok);
+  ASSERT_TRUE(expectMessage(driver, "File Access Error", HasSubstr("Domains"), rt::button::Ok));
   // The file is left as it was.
   QFile f(dir.filePath("DOMAINS.db"));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -384,13 +377,9 @@ TEST_F(FrameTest, ADamagedDomainsFileIsReportedOnceWhenTheBrowseOpens) {
   ASSERT_NE(startProgram(), nullptr);
   passSplash();
   driver.pickMenu(frame, -10);
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(driver.messageCaption(box), "File Access Error");
-  const std::string text = driver.messageText(box);
-  EXPECT_NE(text.find("Domains"), std::string::npos) << text;
-  EXPECT_NE(text.find("File Fixer Utility"), std::string::npos) << text;
-  driver.answer(rt::button::Ok);
+  ASSERT_TRUE(expectMessage(driver, "File Access Error",
+                            AllOf(HasSubstr("Domains"), HasSubstr("File Fixer Utility")),
+                            rt::button::Ok));
   rt::Window* browse = driver.waitForWindow("BrowseDomains");
   ASSERT_NE(browse, nullptr);
   driver.activate(browse);

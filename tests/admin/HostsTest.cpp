@@ -8,7 +8,13 @@
 #include "runtime/text/Dates.h"
 #include "runtime/ui/TableWindows.h"
 #include "tests/support/DomainsTestFixture.h"
+#include "tests/support/ExpectMessage.h"
 #include "tests/support/TableControls.h"
+#include "tests/support/TestHelpers.h"
+
+using rt::testing::expectMessage;
+using rt::testing::trimmed;
+using ::testing::_;
 
 namespace domaintest {
 namespace {
@@ -48,12 +54,6 @@ void addLink(const Link& l) {
                               r.DESCRIPTION = l.description;
                               r.LINK = l.link;
                             }});
-}
-
-std::string trimmed(std::string s) {
-  s.erase(0, s.find_first_not_of(' '));
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
 }
 
 class HostsTest : public WindowsTest {
@@ -195,10 +195,7 @@ TEST_F(HostsTest, RefusedOksKeepTheFormOpenAndTheFirstIdStays) {
   ASSERT_TRUE(f);
   pinClock(82000, 11);
   pressOk(f);  // no name yet
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_TRUE(box);
-  EXPECT_EQ(driver.messageText(box), "Host Name is required.");
-  ASSERT_TRUE(driver.answer(rt::button::Ok));
+  ASSERT_TRUE(expectMessage(driver, _, "Host Name is required.", rt::button::Ok));
   EXPECT_TRUE(links().empty());
 
   typeInto(f, control("HOS:HOSTNAME"), "alpha hosting");

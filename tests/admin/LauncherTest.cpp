@@ -16,6 +16,9 @@
 #include "admin/ControlPanel.h"
 #include "resources/Resources.h"
 #include "tests/support/DomainsTestFixture.h"
+#include "tests/support/ExpectMessage.h"
+
+using rt::testing::expectMessage;
 
 namespace {
 
@@ -211,12 +214,10 @@ TEST_F(LauncherTest, AProgramThatCannotStartIsToldByNameAndWhy) {
     rt::Window* w = openLauncher();
     ASSERT_TRUE(w);
     ASSERT_TRUE(driver.press(w, cUser2));
-    QMessageBox* box = driver.waitForMessageBox();
-    ASSERT_TRUE(box) << c.command;
-    EXPECT_EQ(driver.messageText(box),
-              "The program could not be started.||" + c.program + "||" + c.reason);
-    EXPECT_EQ(driver.messageCaption(box), "RuDerudoz Oridi: Tarnwick");
-    ASSERT_TRUE(driver.answer(rt::button::Ok));
+    ASSERT_TRUE(expectMessage(driver, "RuDerudoz Oridi: Tarnwick",
+                              "The program could not be started.||" + c.program + "||" + c.reason,
+                              rt::button::Ok))
+        << c.command;
     EXPECT_TRUE(driver.isOpen(w));
     EXPECT_EQ(rt::currentDirectory(), mypath.clip());
     driver.close(w);

@@ -119,21 +119,12 @@ TEST_F(RegistrarsTest, DeletingOrRenamingARegistrarLeavesTheDomainsAlone) {
   EXPECT_EQ(domains[1].REGISTRAR.str(), "Beta Names");
 }
 
-TEST_F(RegistrarsTest, F9SwitchesTheLayoutsKeptUnderTheBrowsesSection) {
+// F9 itself is checked for every window by the window conventions.
+TEST_F(RegistrarsTest, TheDesignedLayoutIsKeptUnderTheBrowsesSection) {
   rt::Window* b = openBrowse();
   ASSERT_TRUE(b);
   finish(b, browse("Close"), "BrowseRegistrars");
-  const std::string design = ini("BrowseRegistrars", "?Browse:1:ORIG");
-  EXPECT_EQ(design.substr(0, 20), "23C(2)|M~ Use~@s1@80");
-  std::string user = design;
-  user.replace(0, 2, "40");
-  rt::iniPut("BrowseRegistrars", "?Browse:1:USER", user);
-  b = openBrowse();
-  ASSERT_TRUE(b);
-  driver.pressKey(b, browse.list(), rt::key::F9);
-  driver.pump();
-  finish(b, browse("Close"), "BrowseRegistrars");
-  EXPECT_EQ(ini("BrowseRegistrars", "?Browse:1:USER"), design);
+  EXPECT_EQ(ini("BrowseRegistrars", "?Browse:1:ORIG").substr(0, 20), "23C(2)|M~ Use~@s1@80");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 
 using AdminWindows = conventions::WindowConventionsTest;
 
-TEST_F(AdminWindows, EveryRegisteredWindowKeepsTheConventions) {
+TEST_P(AdminWindows, KeepsTheConventions) {
   const std::map<std::string, conventions::Opener> openers = {
       // The menu's set-up item, while the launcher is closed.
       {"browsecpanel",
@@ -35,7 +35,11 @@ TEST_F(AdminWindows, EveryRegisteredWindowKeepsTheConventions) {
          return d.waitForWindow("closit");
        }},
   };
-  checkEveryWindow(openers);
+  checkTheWindow(openers);
 }
+
+INSTANTIATE_TEST_SUITE_P(Registered, AdminWindows,
+                         ::testing::ValuesIn(conventions::registeredNames()),
+                         conventions::testName);
 
 }  // namespace

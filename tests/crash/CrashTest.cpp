@@ -4,7 +4,6 @@
 // hold every page with all its details as before or as after, and nothing orphaned.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +31,15 @@
 #include "runtime/ui/MessageBox.h"
 #include "tarnfix/Repair.h"
 #include "tests/support/CommitHooks.h"
+#include "tests/support/PageFiles.h"
+#include "tests/support/SqlProbe.h"
 #include "tests/support/TestDriver.h"
+#include "tests/support/TestHelpers.h"
+#include "tests/support/WorkDir.h"
+
+using rt::testing::columnOf;
+using rt::testing::detailLinks;
+using rt::testing::readAll;
 
 namespace {
 
@@ -71,16 +78,8 @@ std::string pagePath(const char* domain, int page) {
   return std::string("http://www.") + domain + "/page" + std::to_string(page) + ".htm";
 }
 
-std::vector<DictRelation> detailLinks() {
-  std::vector<DictRelation> out;
-  for (const DictRelation& r : DictionaryRelations())
-    if (r.parent == &WebPagesDesc()) out.push_back(r);
-  return out;
-}
-
 rt::FileManager* managerOf(const rt::FileDesc& desc) {
-  for (rt::FileManager* m : {DomainsManager, WebPagesManager, WPMetaManager, WPLinksManager,
-                             WPIMGManager, WPFormManager, WPScriptsManager})
+  for (rt::FileManager* m : rt::testing::pageManagers())
     if (&m->keyedFile()->desc() == &desc) return m;
   return nullptr;
 }
@@ -296,11 +295,6 @@ struct ChildRun {
   int points = 0;       // commit points it reached, when counted
 };
 
-std::string readAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 // The operation started in a child over the data files of `data`, with the hooks given.
 pid_t startOperation(const std::string& operation, const fs::path& data, const fs::path& outside,
                      const std::vector<std::string>& hooks) {
@@ -346,34 +340,16 @@ ChildRun runOperation(const std::string& operation, const fs::path& data, const 
   return r;
 }
 
-struct Db {
-  explicit Db(const fs::path& file) {
-    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+// Each row's first column, and the rest joined.
+std::vector<std::pair<std::string, std::string>> rowsOf(const fs::path& file,
+                                                        const std::string& sql) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& row : rt::testing::SqlProbe(file, SQLITE_OPEN_READONLY).table(sql)) {
+    std::string rest;
+    for (std::size_t c = 1; c < row.size(); ++c) rest += row[c] + "|";
+    out.emplace_back(row.at(0), rest);
   }
-  ~Db() { sqlite3_close_v2(db); }
-  // Each row's first column, and the rest joined.
-  std::vector<std::pair<std::string, std::string>> rows(const std::string& sql) const {
-    std::vector<std::pair<std::string, std::string>> out;
-    sqlite3_stmt* s = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sql;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      auto text = [&](int c) {
-        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-        return std::string(t ? t : "<null>");
-      };
-      std::string rest;
-      for (int c = 1; c < sqlite3_column_count(s); ++c) rest += text(c) + "|";
-      out.emplace_back(text(0), rest);
-    }
-    sqlite3_finalize(s);
-    return out;
-  }
-  sqlite3* db = nullptr;
-};
-
-std::string columnOf(const rt::FileDesc& desc, int field) {
-  const std::string& name = desc.fields[field].name;
-  return name.substr(name.find(':') + 1);
+  return out;
 }
 
 // The records of the page files by their owners: a domain's own record, and each page's
@@ -384,16 +360,16 @@ Snapshot snapshot(const fs::path& data) {
   Snapshot out;
   const auto file = [&](const rt::FileDesc& d) { return data / (d.diskName + ".db"); };
   for (const auto& [name, row] :
-       Db(file(DomainsDesc())).rows("SELECT upper(DOMAINNAME), * FROM Domains"))
+       rowsOf(file(DomainsDesc()), "SELECT upper(DOMAINNAME), * FROM Domains"))
     out["domain " + name] += row;
   std::map<std::string, std::vector<std::string>> pages;
   for (const auto& [path, row] :
-       Db(file(WebPagesDesc())).rows("SELECT upper(PAGEPATH), * FROM WebPages"))
+       rowsOf(file(WebPagesDesc()), "SELECT upper(PAGEPATH), * FROM WebPages"))
     pages[path].push_back("page " + row);
   for (const DictRelation& r : detailLinks())
-    for (const auto& [path, row] : Db(file(*r.child))
-                                       .rows("SELECT upper(" + columnOf(*r.child, r.childField) +
-                                             "), * FROM " + r.child->label))
+    for (const auto& [path, row] :
+         rowsOf(file(*r.child),
+                "SELECT upper(" + columnOf(*r.child, r.childField) + "), * FROM " + r.child->label))
       pages[path].push_back(r.child->label + " " + row);
   for (auto& [path, rows] : pages) {
     std::sort(rows.begin(), rows.end());
@@ -420,7 +396,7 @@ std::vector<std::string> ownersOf(const std::vector<const Snapshot*>& snapshots)
 void checkSound(const fs::path& data) {
   for (const auto& e : fs::directory_iterator(data)) {
     if (e.path().extension() != ".db") continue;
-    const auto lines = Db(e.path()).rows("PRAGMA integrity_check");
+    const auto lines = rowsOf(e.path(), "PRAGMA integrity_check");
     ASSERT_EQ(lines.size(), 1u) << e.path();
     EXPECT_EQ(lines[0].first, "ok") << e.path();
   }
@@ -463,8 +439,6 @@ void PrintTo(const Operation& op, std::ostream* out) {
 class CrashTest : public ::testing::TestWithParam<Operation> {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/twcrashXXXXXX";
-    base_ = ::mkdtemp(tmpl);
     outside_ = base_ / "outside";
     fs::create_directories(base_ / "template");
     fs::create_directories(outside_);
@@ -472,10 +446,6 @@ class CrashTest : public ::testing::TestWithParam<Operation> {
     fs::current_path(base_ / "template");
     makeData(outside_);
     fs::current_path(old);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(base_, ec);
   }
   // A fresh copy of the data files.
   fs::path fresh(const std::string& name) {
@@ -494,7 +464,9 @@ class CrashTest : public ::testing::TestWithParam<Operation> {
     return r.shown;
   }
 
-  fs::path base_, outside_;
+  rt::testing::WorkDir work_{rt::testing::WorkDir::Stay};
+  const fs::path base_ = work_.path();
+  fs::path outside_;
 };
 
 TEST_P(CrashTest, KilledAtEveryCommitPointLeavesEachPageWholeAndNothingOrphaned) {
@@ -599,7 +571,7 @@ TEST_F(CrashTest, AReadThatFillsTheDiskLeavesEveryPageWholeAndNothingOrphaned) {
     checkSound(data);
     reopen(data);
     checkRecovered(data, before, after, false);
-    EXPECT_TRUE(Db(data / "CHANGES.db").rows("SELECT file FROM part").empty());
+    EXPECT_TRUE(rowsOf(data / "CHANGES.db", "SELECT file FROM part").empty());
   }
   // Killed with a group's pages and some of their details committed, then started again on
   // a disk with room for taking back a few pages but not their many links.
@@ -696,7 +668,7 @@ TEST_F(CrashTest, TheFileDialogLeavesTheHeldFilesLocked) {
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
   EXPECT_EQ(readAll(outside_ / "added"), "y") << readAll(outside_ / "shown.txt");
-  EXPECT_EQ(Db(pages).rows("SELECT PAGENAME FROM WebPages WHERE PAGENAME = 'stored.htm'").size(),
+  EXPECT_EQ(rowsOf(pages, "SELECT PAGENAME FROM WebPages WHERE PAGENAME = 'stored.htm'").size(),
             1u);
 }
 

@@ -21,30 +21,10 @@
 #include "runtime/data/KeyedFile.h"
 #include "runtime/data/Layout.h"
 #include "runtime/text/FixedString.h"
+#include "tests/support/SqlProbe.h"
+#include "tests/support/WorkDir.h"
 
 namespace rt::testing {
-
-class WorkDir {
- public:
-  WorkDir() {
-    char tmpl[] = "/tmp/twdataXXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  ~WorkDir() {
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(dir_, ec);
-  }
-  const std::string& path() const { return dir_; }
-
- private:
-  std::string dir_;
-  std::filesystem::path old_;
-};
 
 #pragma pack(push, 1)
 struct Rec {
@@ -114,15 +94,12 @@ struct TestFile {
 
 // A made file holding `records` records, written through SQL: quicker than one by one.
 inline void fillTests(const std::string& path, int records) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   const std::string sql =
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
       std::to_string(records) +
       ") INSERT INTO Tests (NAME, HOST, Notes) SELECT 'name' || i, 'host' || (i % 50), "
       "'the notes of record ' || i FROM n";
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
+  execOn(path, sql);
 }
 
 // Garbage over the pages in the middle of a closed file; the first page (the schema) stays.

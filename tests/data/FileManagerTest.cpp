@@ -2,7 +2,6 @@
 // with its fallbacks, the messages of failed writes, the delete confirmation and the
 // reservation of auto-numbered keys.
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -87,19 +86,10 @@ TEST_F(FileManagerTest, MissingKeyIsRebuiltAfterTellingTheUser) {
   tf.addRec("b", "h1");
   tf.addRec("a", "h2");
   ASSERT_TRUE(tf->close());
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(tf->path().c_str(), &db), SQLITE_OK);
-  std::string index;
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL",
-                     -1, &s, nullptr);
-  if (sqlite3_step(s) == SQLITE_ROW)
-    index = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-  sqlite3_finalize(s);
-  ASSERT_FALSE(index.empty());
-  ASSERT_EQ(sqlite3_exec(db, ("DROP INDEX \"" + index + "\"").c_str(), nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  const auto indexes =
+      columnOn(tf->path(), "SELECT name FROM sqlite_master WHERE type='index' AND sql IS NOT NULL");
+  ASSERT_FALSE(indexes.empty());
+  execOn(tf->path(), "DROP INDEX \"" + indexes[0] + "\"");
 
   ASSERT_EQ(fm.OpenFile(), Status::Ok);
   EXPECT_TRUE(shown().contains(MessageId::KeyRebuildNeeded));

@@ -298,14 +298,9 @@ TEST_F(KeyedFileTest, EveryFieldTypeAndTheMemoRoundTrip) {
 TEST_F(KeyedFileTest, TextLongerThanItsFieldIsCutOnReading) {
   ASSERT_TRUE(t.addRec("short", "host"));
   ASSERT_TRUE(t->close());
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open("TESTS.db", &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "UPDATE Tests SET NAME = 'abcdefghijklmnopqrstuvwxyz', "
-                         "Notes = '0123456789012345678901234567890123456789'",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  execOn("TESTS.db",
+         "UPDATE Tests SET NAME = 'abcdefghijklmnopqrstuvwxyz', "
+         "Notes = '0123456789012345678901234567890123456789'");
   ASSERT_TRUE(t->open());
   t->setRecordOrder();
   ASSERT_TRUE(t->next());
@@ -317,16 +312,10 @@ TEST_F(KeyedFileTest, TextLongerThanItsFieldIsCutOnReading) {
 TEST_F(KeyedFileTest, FileStaysReadableWithPlainSql) {
   ASSERT_TRUE(t.addRec("plain", "h", 5));
   ASSERT_TRUE(t->close());
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2("TESTS.db", &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-  sqlite3_stmt* s = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT NAME, HOST, DATE FROM Tests", -1, &s, nullptr),
-            SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "plain");
-  EXPECT_EQ(sqlite3_column_int(s, 2), 5);
-  sqlite3_finalize(s);
-  sqlite3_close(db);
+  const auto rows =
+      SqlProbe("TESTS.db", SQLITE_OPEN_READONLY).table("SELECT NAME, DATE FROM Tests");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"plain", "5"}));
 }
 
 // A record changed since it was read, by another program or by this one for another window,
@@ -350,11 +339,7 @@ TEST_F(KeyedFileTest, RecordChangedSinceItWasReadIsNotWrittenOver) {
     const std::int64_t pos = t->position();
     const RecordImage mine = t->recordAsRead();
     if (c.theirs) {
-      sqlite3* db = nullptr;
-      ASSERT_EQ(sqlite3_open("TESTS.db", &db), SQLITE_OK);
-      EXPECT_EQ(sqlite3_exec(db, c.theirs, nullptr, nullptr, nullptr), SQLITE_OK)
-          << sqlite3_errmsg(db);
-      sqlite3_close(db);
+      execOn("TESTS.db", c.theirs);
     } else {
       ASSERT_TRUE(t->getPosition(pos));
       t.rec.host = "theirs";
@@ -419,33 +404,18 @@ TEST_F(KeyedFileTest, ClosedFileHoldsItsRecordsWithoutTheLog) {
   ASSERT_TRUE(t->close());
   struct stat st;
   EXPECT_TRUE(::stat("TESTS.db-wal", &st) != 0 || st.st_size == 0);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2("file:TESTS.db?immutable=1", &db,
-                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr),
-            SQLITE_OK);
-  sqlite3_stmt* s = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM Tests", -1, &s, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
-  EXPECT_EQ(sqlite3_column_int(s, 0), 1);
-  sqlite3_finalize(s);
-  sqlite3_close(db);
+  EXPECT_EQ(SqlProbe("file:TESTS.db?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)
+                .column("SELECT count(*) FROM Tests"),
+            std::vector<std::string>{"1"});
 }
 
 // A bulk run leaves its records in the log, where a checkpoint every 1000 frames would have
 // moved most of them into the file; ending it moves them all.
 TEST_F(KeyedFileTest, BulkWritesReachTheFileOnlyWhenTheyEnd) {
   auto inFileAlone = [] {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2("file:TESTS.db?immutable=1", &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                    nullptr);
-    sqlite3_stmt* s = nullptr;
-    int n = -1;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM Tests", -1, &s, nullptr) == SQLITE_OK &&
-        sqlite3_step(s) == SQLITE_ROW)
-      n = sqlite3_column_int(s, 0);
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return n;
+    const auto n = SqlProbe("file:TESTS.db?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)
+                       .column("SELECT count(*) FROM Tests");
+    return n.empty() ? -1 : std::stoi(n[0]);
   };
   auto addMany = [this](std::string_view prefix) {
     for (int i = 0; i < 1200; ++i)
@@ -642,13 +612,7 @@ class SettlingTest : public ::testing::Test {
       ASSERT_TRUE(f->addRec("old"));
     }
   }
-  static void run(const std::string& file, const std::string& sqlText) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, sqlText.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db);
-    sqlite3_close(db);
-  }
+  static void run(const std::string& file, const std::string& sqlText) { execOn(file, sqlText); }
   // Whether `file` refuses to delete the change's records.
   static void refuseUndo(const std::string& file, bool refuse) {
     run(file, refuse ? "CREATE TRIGGER full BEFORE DELETE ON \"Tests\" WHEN old.NAME = 'new' "
@@ -670,16 +634,7 @@ class SettlingTest : public ::testing::Test {
   // A query's first column, read through a connection of the test's own.
   static std::vector<std::string> stored(const std::string& file,
                                          const std::string& query = "SELECT NAME FROM Tests") {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* s = nullptr;
-    std::vector<std::string> out;
-    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    EXPECT_EQ(sqlite3_prepare_v2(db, query.c_str(), -1, &s, nullptr), SQLITE_OK) << query;
-    while (sqlite3_step(s) == SQLITE_ROW)
-      out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return out;
+    return columnOn(file, query);
   }
   const std::vector<std::string> before{"old"};
   WorkDir dir;
@@ -830,10 +785,7 @@ TEST_F(KeyedFileOpenTest, ForeignFilesAreRefusedByTheirCause) {
   for (const auto& c : cases) {
     ::unlink("TESTS.db");
     if (c.sql) {
-      sqlite3* db = nullptr;
-      ASSERT_EQ(sqlite3_open("TESTS.db", &db), SQLITE_OK);
-      ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
-      sqlite3_close(db);
+      execOn("TESTS.db", c.sql);
     } else {
       writeFile("TESTS.db", c.bytes);
     }
@@ -921,10 +873,7 @@ TEST_F(KeyedFileOpenTest, MissingKeyNeedsRebuildAndBuildRepairsIt) {
   ASSERT_TRUE(t.addRec("b", "x"));
   ASSERT_TRUE(t.addRec("a", "y"));
   ASSERT_TRUE(t->close());
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open("TESTS.db", &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "DROP INDEX \"Tests_host\"", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
+  execOn("TESTS.db", "DROP INDEX \"Tests_host\"");
   EXPECT_FALSE(t->open());
   EXPECT_EQ(errorCode(), ErrorCode::KeyRebuildNeeded);
   ASSERT_TRUE(t->build()) << errors().text;
@@ -935,13 +884,7 @@ TEST_F(KeyedFileOpenTest, MissingKeyNeedsRebuildAndBuildRepairsIt) {
 
 TEST_F(KeyedFileOpenTest, BuildRefusesDuplicatesInAUniqueKey) {
   ASSERT_TRUE(t->create());
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open("TESTS.db", &db), SQLITE_OK);
-  ASSERT_EQ(
-      sqlite3_exec(db, "DROP INDEX \"Tests_name\"; INSERT INTO Tests (NAME) VALUES ('x'), ('X')",
-                   nullptr, nullptr, nullptr),
-      SQLITE_OK);
-  sqlite3_close(db);
+  execOn("TESTS.db", "DROP INDEX \"Tests_name\"; INSERT INTO Tests (NAME) VALUES ('x'), ('X')");
   EXPECT_FALSE(t->open());
   EXPECT_EQ(errorCode(), ErrorCode::KeyRebuildNeeded);
   EXPECT_FALSE(t->build());

@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "dictionary/Dictionary.h"
 #include "runtime/data/ErrorReporter.h"
+#include "tests/support/WorkDir.h"
 
 namespace dicttest {
 
@@ -27,10 +28,7 @@ inline void clearBuffers() {
 class DictionaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/twdictXXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    work_.emplace();
     rt::setErrorReporter(nullptr);
     rt::defaultReporter().clear();
     rt::defaultReporter().answer = rt::Answer::Yes;
@@ -39,16 +37,13 @@ class DictionaryTest : public ::testing::Test {
   }
   void TearDown() override {
     DictionaryKill();
-    std::filesystem::current_path(old_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    work_.reset();
   }
   rt::RecordingReporter& shown() { return rt::defaultReporter(); }
-  const std::string& dir() const { return dir_; }
+  const std::string& dir() const { return work_->path(); }
 
  private:
-  std::string dir_;
-  std::filesystem::path old_;
+  std::optional<rt::testing::WorkDir> work_;
 };
 
 }  // namespace dicttest

@@ -3,6 +3,7 @@
 // This is the one place besides the layouts that spells the stored fields out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
@@ -313,11 +314,13 @@ std::string paramName(const ::testing::TestParamInfo<ExpectedFile>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Dictionary, FileLayout, ::testing::ValuesIn(expectedFiles()), paramName);
 
-TEST(Dictionary, AllFourteenFilesListedOnceWithDistinctPrefixes) {
+TEST(Dictionary, EveryFileListedOnceWithDistinctPrefixesAndItsStoredLayout) {
   const auto& all = AllFileDescs();
-  ASSERT_EQ(all.size(), 14u);
+  ASSERT_EQ(all.size(), expectedFiles().size());
   std::set<std::string> prefixes;
   for (const auto* d : all) EXPECT_TRUE(prefixes.insert(d->prefix).second) << d->prefix;
+  for (const ExpectedFile& e : expectedFiles())
+    EXPECT_EQ(std::count(all.begin(), all.end(), &e.desc()), 1) << e.label;
 }
 
 TEST(Dictionary, KeyNumbersNameTheirKeys) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "DictTestSupport.h"
+#include "tests/support/PageFiles.h"
 
 namespace dicttest {
 namespace {
@@ -197,8 +198,7 @@ TEST_F(SecondOpener, ThePageFilesReadBackUnchangedByAnIndependentOpen) {
   for (rt::KeyedFile* f : files) {
     const auto& d = f->desc();
     rt::FileManager* fm = nullptr;
-    for (rt::FileManager* m : {DomainsManager, WebPagesManager, WPMetaManager, WPLinksManager,
-                               WPIMGManager, WPFormManager, WPScriptsManager})
+    for (rt::FileManager* m : rt::testing::pageManagers())
       if (m->keyedFile() == f) fm = m;
     ASSERT_NE(fm, nullptr);
     ASSERT_EQ(fm->OpenFile(), rt::Status::Ok) << d.label;

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/WorkDir.h"
+
 namespace rt {
 namespace {
 
@@ -17,14 +19,7 @@ namespace fs = std::filesystem;
 
 class IniFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tw-ini-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string at(std::string_view name) const { return dir_ + "/" + std::string(name); }
+  std::string at(std::string_view name) const { return work_.at(name); }
   void write(std::string_view name, std::string_view content) const {
     std::ofstream(at(name), std::ios::binary) << content;
   }
@@ -38,7 +33,8 @@ class IniFileTest : public ::testing::Test {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {}));
   }
 
-  std::string dir_;
+  testing::WorkDir work_{testing::WorkDir::Stay};
+  const std::string dir_ = work_.path();
 };
 
 TEST_F(IniFileTest, MissingFileSectionOrKeyGivesTheDefault) {
@@ -421,15 +417,22 @@ TEST_F(IniLayoutTest, ManyReadsParseTheFileOnce) {
   }
   write("a.ini", text);
   dateBack(at("a.ini"));
-  const std::uint64_t before = iniParseCount();
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(IniFile(at("a.ini")).getNumber("w" + std::to_string(i), "k" + std::to_string(i)),
               i * i);
-  EXPECT_EQ(iniParseCount() - before, 1u);
-  // A write parses what it wrote; reads after it, while the file is fresh, find it unchanged.
+  // The reads share one parsed copy: a change that keeps the file's size and time is not
+  // read again, one that moves its time is.
+  std::string changed = text;
+  changed.replace(changed.find("k1=1\n", changed.find("[w1]")), 4, "k1=7");
+  const auto time = fs::last_write_time(at("a.ini"));
+  write("a.ini", changed);
+  fs::last_write_time(at("a.ini"), time);
+  EXPECT_EQ(IniFile(at("a.ini")).getNumber("w1", "k1"), 1);
+  dateBack(at("a.ini"));
+  EXPECT_EQ(IniFile(at("a.ini")).getNumber("w1", "k1"), 7);
+  // A write keeps what it wrote as the copy; reads after it, while the file is fresh, find it.
   ASSERT_TRUE(IniFile(at("a.ini")).put("w1", "k1", "x"));
   for (int i = 0; i < 10; ++i) EXPECT_EQ(IniFile(at("a.ini")).getString("w1", "k1"), "x");
-  EXPECT_EQ(iniParseCount() - before, 2u);
 }
 
 }  // namespace

@@ -10,7 +10,13 @@
 #include "runtime/ui/QueryByExample.h"
 #include "tests/pages/QueryDialogDriving.h"
 #include "tests/support/DomainsTestFixture.h"
+#include "tests/support/ExpectMessage.h"
 #include "tests/support/TableControls.h"
+
+using rt::testing::expectMessage;
+using ::testing::_;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -239,11 +245,8 @@ TEST_F(CrossReferenceTest, AFilterTheEvaluatorCannotUseIsReportedAndTheViewStays
   rt::Window* dialog = driver.waitForWindow("QueryWindow");
   ASSERT_NE(dialog, nullptr);
   driver.press(dialog, rt::QueryWindow::kLoad);
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_NE(box, nullptr);
-  EXPECT_NE(driver.messageText(box).find("cannot be used: "), std::string::npos);
-  EXPECT_NE(driver.messageText(box).find("character"), std::string::npos);
-  driver.answer(rt::button::Ok);
+  ASSERT_TRUE(expectMessage(driver, _, AllOf(HasSubstr("cannot be used: "), HasSubstr("character")),
+                            rt::button::Ok));
   EXPECT_EQ(driver.rowCount(w, controls(w).list()), kRecords);
   EXPECT_EQ(handedOver(w), "");
   query(w, 0, "beta", 'e');
@@ -260,11 +263,8 @@ TEST_F(CrossReferenceTest, PrintBeforeAnyQueryAsksForOneWhateverAnotherViewHande
   rt::Window* w = open(kMembers[4].procedure, kMembers[4].name);
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(driver.press(w, controls(w)("Print Selected Records")));
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(driver.messageText(box), "No query string to print, Please run query First.");
-  EXPECT_EQ(driver.messageCaption(box), "Print Selected Records");
-  driver.answer(rt::button::Ok);
+  ASSERT_TRUE(expectMessage(driver, "Print Selected Records",
+                            "No query string to print, Please run query First.", rt::button::Ok));
   EXPECT_EQ(std::string(queryfilter), "");
 }
 

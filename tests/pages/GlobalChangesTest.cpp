@@ -1,13 +1,17 @@
 // The changes to every page of a domain, as a user makes them: the domain (and directory)
 // typed into the window, the process started from it, and the files read afterwards.
-#include <sqlite3.h>
 
 #include "admin/Domains.h"
 #include "dictionary/Globals.h"
 #include "pages/GlobalChanges.h"
 #include "runtime/text/Dates.h"
 #include "tests/support/DomainsTestFixture.h"
+#include "tests/support/ExpectMessage.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/SqlProbe.h"
+
+using rt::testing::expectMessage;
+using ::testing::_;
 
 namespace domaintest {
 namespace {
@@ -225,23 +229,13 @@ TEST_F(RebuildThenChangeTest, LocalPathChangeAfterRebuildReachesThePages) {
   ASSERT_TRUE(driver.hitKey(Qt::Key_F8));
   rt::Window* quickView = driver.waitForWindow("BrowseWebPages2");
   ASSERT_NE(quickView, nullptr);
-  {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(WebPages.path().c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "DROP INDEX \"WebPages_Pages\"", nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
-  }
+  rt::testing::execOn(WebPages.path(), "DROP INDEX \"WebPages_Pages\"");
   const int pagesOpened = WebPagesManager->openCount();
   const int domainsOpened = DomainsManager->openCount();
 
   ASSERT_TRUE(driver.pickMenu(frame, -38));
-  ASSERT_NE(driver.waitForMessageBox(), nullptr);
-  ASSERT_TRUE(driver.answer(rt::button::Ok));
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_NE(box, nullptr);
-  ASSERT_EQ(driver.messageCaption(box), "Finished");
-  ASSERT_TRUE(driver.answer(rt::button::Ok));
+  ASSERT_TRUE(expectMessage(driver, "Rebuild Web Page Indexes", _, rt::button::Ok));
+  ASSERT_TRUE(expectMessage(driver, "Finished", _, rt::button::Ok));
   ASSERT_TRUE(driver.waitUntil([] { return !domaintest::threadNamed("RebuildIndexes"); }));
   EXPECT_EQ(WebPagesManager->openCount(), pagesOpened);
   EXPECT_EQ(DomainsManager->openCount(), domainsOpened);

@@ -6,7 +6,10 @@
 #include "common/System.h"
 #include "pages/PageDetails.h"
 #include "tests/support/DomainsTestFixture.h"
+#include "tests/support/ExpectMessage.h"
 #include "tests/support/TableControls.h"
+
+using rt::testing::expectMessage;
 
 namespace {
 
@@ -223,11 +226,7 @@ TEST_F(PageDetailsTest, ViewFormsRefuseInsertAndDeleteRequests) {
       SCOPED_TRACE(std::string(m.form) + " " + r.message);
       rt::setCallRequest(r.request);
       driver.start(m.formProcedure, 50000, m.form);
-      QMessageBox* box = driver.waitForMessageBox();
-      ASSERT_NE(box, nullptr);
-      EXPECT_EQ(driver.messageCaption(box), "Invalid Request");
-      EXPECT_EQ(driver.messageText(box), r.message);
-      ASSERT_TRUE(driver.answer(rt::button::Ok));
+      ASSERT_TRUE(expectMessage(driver, "Invalid Request", r.message, rt::button::Ok));
       driver.waitForThreadsToEnd();
       EXPECT_EQ(rt::callResponse(), rt::RequestCancelled);
       EXPECT_EQ(m.firsts().size(), 3u);

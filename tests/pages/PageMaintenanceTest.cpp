@@ -3,7 +3,6 @@
 // files.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QTimer>
@@ -20,9 +19,14 @@
 #include "pages/PageMaintenance.h"
 #include "pages/PageReading.h"
 #include "runtime/text/Strings.h"
+#include "tests/data/DataTestSupport.h"
 #include "tests/dictionary/DictTestSupport.h"
+#include "tests/support/ExpectMessage.h"
+#include "tests/support/SqlProbe.h"
 #include "tests/support/TableControls.h"
 #include "tests/support/TestDriver.h"
+
+using rt::testing::expectMessage;
 
 namespace {
 
@@ -49,10 +53,7 @@ struct Page {
 
 // A statement on a file's database through a connection of its own.
 void execOn(const rt::KeyedFile& f, const std::string& sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(f.path().c_str(), &db), SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
-  sqlite3_close(db);
+  rt::testing::execOn(f.path(), sql);
 }
 
 char* fieldAt(const rt::KeyedFile& f, int field) {
@@ -311,48 +312,12 @@ TEST_F(PageMaintenanceTest, RefusedDeletionLeavesEveryPageWholeOrGone) {
   closeWindow(w);
 }
 
-// Another program holding a file open for writing, until it is let go.
-class OtherProgram {
- public:
-  explicit OtherProgram(const rt::KeyedFile& held) {
-    int ready[2], release[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    EXPECT_EQ(::pipe(release), 0);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(release[1]);
-      std::vector<char> record(held.desc().recordSize);
-      rt::KeyedFile file(held.desc(), record.data());
-      const char opened = file.open() ? 'y' : 'n';
-      (void)!::write(ready[1], &opened, 1);
-      char c;
-      (void)!::read(release[0], &c, 1);
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    release_ = release[1];
-    char opened = 'n';
-    EXPECT_EQ(::read(ready[0], &opened, 1), 1);
-    EXPECT_EQ(opened, 'y');
-    ::close(ready[0]);
-  }
-  ~OtherProgram() {
-    ::close(release_);
-    ::waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-};
-
 // A file that another program writes to is left alone, with the access message naming it.
 TEST_F(PageMaintenanceTest, FilesAnotherProgramHoldsAreLeftAlone) {
   store(kTarn);
   const std::map<std::string, int> before = details();
-  const OtherProgram holder(WPLinks);
+  rt::testing::OtherProgram holder({WPLinks.desc().diskName}, "lock");
+  ASSERT_TRUE(holder.holding());
   auto deniedWPLinks = [this] {
     for (const rt::ReportedMessage& m : shown().messages)
       if (m.id != rt::MessageId::AccessDenied || m.text.find("WPLinks") == std::string::npos)
@@ -383,18 +348,8 @@ TEST_F(PageMaintenanceTest, FilesAnotherProgramHoldsAreLeftAlone) {
 // ---- key rebuild ----
 
 std::vector<std::string> indexesOf(const rt::KeyedFile& f) {
-  sqlite3* db = nullptr;
-  std::vector<std::string> names;
-  EXPECT_EQ(sqlite3_open(f.path().c_str(), &db), SQLITE_OK);
-  sqlite3_exec(
-      db, "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name",
-      [](void* out, int, char** values, char**) {
-        static_cast<std::vector<std::string>*>(out)->push_back(values[0]);
-        return 0;
-      },
-      &names, nullptr);
-  sqlite3_close(db);
-  return names;
+  return rt::testing::columnOn(f.path(),
+                               "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name");
 }
 
 void dropIndexes(const rt::KeyedFile& f) {
@@ -414,19 +369,13 @@ TEST_F(PageMaintenanceTest, RebuildIndexesRebuildsUnderOpenWindowsAndReportsWhat
   std::ofstream(WPIMG.path(), std::ios::trunc) << "this is not a data file";
 
   driver.start(&RebuildIndexes);
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(driver.messageCaption(box), "Rebuild Web Page Indexes");
-  EXPECT_EQ(driver.messageText(box),
-            "This will rebuild indexes for the following files: |Web Pages|Meta Tags|Scripts|"
-            "Images|Links|Forms|Press OK To Start");
-  box->reject();  // closed without OK: the rebuild goes on all the same
+  ASSERT_TRUE(expectMessage(driver, "Rebuild Web Page Indexes",
+                            "This will rebuild indexes for the following files: |Web Pages|Meta "
+                            "Tags|Scripts|Images|Links|Forms|Press OK To Start"));
+  driver.messageBox()->reject();  // closed without OK: the rebuild goes on all the same
   driver.pump();
-  box = driver.waitForMessageBox();
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(driver.messageCaption(box), "Finished");
-  EXPECT_EQ(driver.messageText(box), "Thanks for Waiting.|Press OK to Continue");
-  driver.answer(rt::button::Ok);
+  ASSERT_TRUE(expectMessage(driver, "Finished", "Thanks for Waiting.|Press OK to Continue",
+                            rt::button::Ok));
   driver.waitForThreadsToEnd();
 
   ASSERT_EQ(shown().messages.size(), 1u);

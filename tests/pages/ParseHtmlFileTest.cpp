@@ -21,6 +21,8 @@
 #include "runtime/text/Strings.h"
 #include "runtime/ui/WindowController.h"
 #include "tests/dictionary/DictTestSupport.h"
+#include "tests/support/ExpectMessage.h"
+#include "tests/support/SqlProbe.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -79,10 +81,7 @@ std::string pathOf(const DetailView& v) {
   return std::string(stringField(*v.file, d.fields[d.keys[v.key].components[0]].name.c_str()));
 }
 
-struct Shown {
-  std::string caption;
-  std::string text;
-};
+using rt::testing::Shown;
 
 class ParseHtmlFileTest : public dicttest::DictionaryTest {
  protected:
@@ -147,23 +146,14 @@ class ParseHtmlFileTest : public dicttest::DictionaryTest {
 
   // Runs the parser on a procedure thread, answering its boxes in turn (then "OK").
   std::vector<Shown> run(std::vector<std::string> answers = {"Yes"}) {
-    std::vector<Shown> shown;
     driver.start([this] {
       ParseHtmlFile();
       after = WEB;
       countAfter = counttext.str();
       fileAfter = htmlfilename.str();
     });
-    std::size_t next = 0;
-    for (;;) {
-      driver.waitUntil(
-          [&] { return driver.messageBox() != nullptr || rt::procedureThreadCount() == 0; }, 20000);
-      QMessageBox* box = driver.messageBox();
-      if (!box) break;
-      shown.push_back({driver.messageCaption(box), driver.messageText(box)});
-      EXPECT_TRUE(driver.answer(next < answers.size() ? answers[next++] : "OK"));
-      driver.pump();
-    }
+    const std::vector<Shown> shown = rt::testing::answerBoxes(
+        driver, answers, 20000, [] { return rt::procedureThreadCount() == 0; });
     driver.waitForThreadsToEnd();
     return shown;
   }
@@ -466,20 +456,11 @@ TEST_F(ParseHtmlFileTest, ShortLineNumbersStopAtTheLargestShort) {
 
 // A detail file that refuses new records: the database itself aborts every insert.
 void refuseInserts(rt::KeyedFile& file) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.path().c_str(), &db), SQLITE_OK);
-  std::string table;
-  sqlite3_exec(
-      db, "SELECT name FROM sqlite_master WHERE type = 'table'",
-      [](void* out, int, char** values, char**) {
-        *static_cast<std::string*>(out) = values[0];
-        return 0;
-      },
-      &table, nullptr);
-  const std::string sql = "CREATE TRIGGER refuse BEFORE INSERT ON \"" + table +
-                          "\" BEGIN SELECT RAISE(ABORT, 'disk full'); END";
-  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(db);
+  rt::testing::SqlProbe db(file.path());
+  const auto tables = db.column("SELECT name FROM sqlite_master WHERE type = 'table'");
+  ASSERT_FALSE(tables.empty());
+  db.exec("CREATE TRIGGER refuse BEFORE INSERT ON \"" + tables.back() +
+          "\" BEGIN SELECT RAISE(ABORT, 'disk full'); END");
 }
 
 TEST_F(ParseHtmlFileTest, FailedWriteIsReportedAndTheOldDetailsStay) {
@@ -673,25 +654,11 @@ TEST_F(ParseHtmlFileTest, RunsWithTheDetailFilesHeldOpenReplaceTheDetailsEachTim
 
   const std::string linksDb = WPLinks.path();
   auto indexNames = [&] {
-    std::vector<std::string> names;
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open(linksDb.c_str(), &db), SQLITE_OK);
-    sqlite3_exec(
-        db, "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name",
-        [](void* out, int, char** values, char**) {
-          static_cast<std::vector<std::string>*>(out)->push_back(values[0] ? values[0] : "");
-          return 0;
-        },
-        &names, nullptr);
-    sqlite3_close(db);
-    return names;
+    return rt::testing::columnOn(
+        linksDb, "SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name");
   };
   auto dropIndex = [&](const std::string& name) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(linksDb.c_str(), &db), SQLITE_OK);
-    const std::string text = "DROP INDEX \"" + name + "\"";
-    EXPECT_EQ(sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    rt::testing::execOn(linksDb, "DROP INDEX \"" + name + "\"");
   };
 
   seed({kPath, kOtherPath});

@@ -8,7 +8,12 @@
 #include "pages/PageDetails.h"
 #include "pages/QueryListings.h"
 #include "tests/pages/QueryDialogDriving.h"
+#include "tests/support/ExpectMessage.h"
 #include "tests/support/ReportsTestFixture.h"
+
+using rt::testing::expectMessage;
+using ::testing::_;
+using ::testing::HasSubstr;
 
 namespace domaintest {
 namespace {
@@ -238,12 +243,8 @@ TEST_F(QueryListingsTest, FilterTheLanguageCannotReadIsToldAndNothingPrinted) {
     SCOPED_TRACE(c.filter);
     pages::HandOverQuery(c.filter, &WPIMGDesc());
     driver.start(&pages::listimages, 50000, "listimages");
-    QMessageBox* box = driver.waitForMessageBox();
-    ASSERT_TRUE(box);
-    const std::string said = driver.messageText(box);
-    EXPECT_NE(said.find(std::string("The query cannot be used: ") + c.fault), std::string::npos)
-        << said;
-    ASSERT_TRUE(driver.answer(rt::button::Ok));
+    ASSERT_TRUE(expectMessage(
+        driver, _, HasSubstr(std::string("The query cannot be used: ") + c.fault), rt::button::Ok));
     driver.waitForThreadsToEnd();
     EXPECT_FALSE(driver.find("Print Preview - Selected Images Listing"));
   }

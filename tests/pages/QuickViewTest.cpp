@@ -5,8 +5,11 @@
 
 #include "pages/QuickView.h"
 #include "tests/support/DomainsTestFixture.h"
+#include "tests/support/ExpectMessage.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TableControls.h"
+
+using rt::testing::expectMessage;
 
 namespace domaintest {
 namespace {
@@ -101,11 +104,7 @@ TEST_F(QuickViewTest, InsertAndDeleteKeysAreAnsweredAndChangeNothing) {
     SCOPED_TRACE(text);
     ASSERT_EQ(driver.focusedControl(), quickBrowse.list());
     ASSERT_TRUE(driver.hitKey(key));
-    QMessageBox* box = driver.waitForMessageBox();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(driver.messageCaption(box), "Error");
-    EXPECT_EQ(driver.messageText(box), text);
-    ASSERT_TRUE(driver.answer(rt::button::Ok));
+    ASSERT_TRUE(expectMessage(driver, "Error", text, rt::button::Ok));
     driver.pump();
     EXPECT_EQ(driver.messageBox(), nullptr);
     EXPECT_EQ(driver.find("UpdateWebPages"), nullptr);

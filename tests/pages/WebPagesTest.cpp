@@ -12,8 +12,12 @@
 #include "pages/PageDetails.h"
 #include "pages/WebPages.h"
 #include "tests/support/DomainsTestFixture.h"
+#include "tests/support/ExpectMessage.h"
 #include "tests/support/ProgramFixture.h"
 #include "tests/support/TableControls.h"
+
+using rt::testing::expectMessage;
+using ::testing::_;
 
 namespace domaintest {
 namespace {
@@ -214,11 +218,7 @@ TEST_F(WebPagesTest, EnteringLocalPathWarnsOfBlankDomainDefaults) {
   ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
   for (const char* text : {"The default local dir for this domain is blank. Please correct.",
                            "The default Web Path for this domain is blank. Please correct."}) {
-    QMessageBox* box = driver.waitForMessageBox();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(driver.messageCaption(box), "Domain Data Error");
-    EXPECT_EQ(driver.messageText(box), text);
-    ASSERT_TRUE(driver.answer(rt::button::Ok));
+    ASSERT_TRUE(expectMessage(driver, "Domain Data Error", text, rt::button::Ok));
   }
   // The form goes on.
   EXPECT_TRUE(driver.waitUntil([&] {
@@ -331,12 +331,8 @@ TEST_F(WebPagesTest, AutoReadMakesTheFoundKindsViewableWhenTheFocusComesBack) {
                        pageForm("View Forms")};
   for (int v : views) EXPECT_FALSE(w->enabled(v)) << v;
   ASSERT_TRUE(driver.press(w, pageForm("Auto Read Web Page")));
-  ASSERT_TRUE(driver.waitForMessageBox());
-  ASSERT_TRUE(driver.answer("Yes"));
-  QMessageBox* done = driver.waitForMessageBox();
-  ASSERT_TRUE(done);
-  EXPECT_EQ(driver.messageText(done), "HTML file read done.");
-  ASSERT_TRUE(driver.answer(rt::button::Ok));
+  ASSERT_TRUE(expectMessage(driver, _, _, "Yes"));
+  ASSERT_TRUE(expectMessage(driver, _, "HTML file read done.", rt::button::Ok));
   driver.pump();
   EXPECT_EQ(driver.text(w, pageForm("WEB:HTMLPAGETITLE")), "Fells");
   const bool expected[] = {true, false, true, false, false};
@@ -551,10 +547,8 @@ TEST_F(ProgramTest, APageFileReadThroughTheDomainsPagesIsStoredWithItsDetails) {
   ASSERT_TRUE(driver.chooseFiles({file}));
   driver.pump();
   ASSERT_TRUE(driver.press(form, domaintest::pageForm("Auto Read Web Page")));
-  ASSERT_TRUE(driver.waitForMessageBox());
-  ASSERT_TRUE(driver.answer("Yes"));
-  ASSERT_TRUE(driver.waitForMessageBox());
-  ASSERT_TRUE(driver.answer(rt::button::Ok));
+  ASSERT_TRUE(expectMessage(driver, _, _, "Yes"));
+  ASSERT_TRUE(expectMessage(driver, _, "HTML file read done.", rt::button::Ok));
   driver.pump();
   // Each detail browse lists what the page holds.
   const struct {

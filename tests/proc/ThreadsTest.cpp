@@ -26,7 +26,7 @@ class ThreadsTest : public ::testing::Test {
  protected:
   void TearDown() override {
     // Whatever a test left waiting is closed so the next one starts clean.
-    for (int t : rt::runningThreads()) rt::postEvent(t, Event{EventKind::CloseWindow});
+    for (int t : rt::runningThreads()) rt::queueEvent(t, Event{EventKind::CloseWindow});
     rt::waitForAllThreads();
     EXPECT_EQ(rt::procedureThreadCount(), 0);
   }
@@ -120,8 +120,8 @@ TEST_F(ThreadsTest, EventsForAnotherWindowWaitForIt) {
   });
   rt::runReadyThreads();
   const int t = rt::runningThreads().front();
-  rt::postEvent(t, Event{EventKind::Accepted, 10, 1});
-  rt::postEvent(t, Event{EventKind::Accepted, 20, 2});
+  rt::queueEvent(t, Event{EventKind::Accepted, 10, 1});
+  rt::queueEvent(t, Event{EventKind::Accepted, 20, 2});
   rt::waitForAllThreads();
   EXPECT_EQ(order, (std::vector<int>{20, 10}));
 }
@@ -136,7 +136,7 @@ TEST_F(ThreadsTest, TimerEventsDoNotPileUp) {
     }
   });
   rt::runReadyThreads();
-  for (int i = 0; i < 5; ++i) rt::postEvent(t, Event{EventKind::Timer, 0, 3});
+  for (int i = 0; i < 5; ++i) rt::queueEvent(t, Event{EventKind::Timer, 0, 3});
   rt::PostEvent(EventKind::CloseWindow, 0, t);
   rt::waitForAllThreads();
   EXPECT_EQ(timers, 1);
@@ -252,7 +252,7 @@ TEST_F(ThreadsTest, ExceptionCaughtAfterASwitchLeavesTheStackClean) {
     clearUninstrumentedFrame();
     cleared = true;
   });
-  rt::postEvent(t, Event{EventKind::Accepted});
+  rt::queueEvent(t, Event{EventKind::Accepted});
   rt::waitForAllThreads();
   EXPECT_TRUE(caught);
   EXPECT_TRUE(cleared);

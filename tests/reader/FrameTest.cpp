@@ -40,10 +40,7 @@ class ReaderProgramTest : public ::testing::Test {
   }
   void TearDown() override {
     if (programThread && rt::threadRunning(programThread)) {
-      while (QMessageBox* box = driver.messageBox()) {
-        box->reject();
-        driver.pump();
-      }
+      driver.closeMessageBoxes();
       if (frame && driver.isOpen(frame)) driver.pickMenu(frame, reader::item::Exit);
       driver.waitForThreadsToEnd();
     }

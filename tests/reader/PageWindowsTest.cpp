@@ -5,6 +5,9 @@
 #include "common/System.h"
 #include "reader/PageWindows.h"
 #include "tests/support/DomainsTestFixture.h"
+#include "tests/support/ExpectMessage.h"
+
+using rt::testing::expectMessage;
 
 namespace readertest {
 namespace {
@@ -396,10 +399,7 @@ TEST_F(PageFormTest, RefusedRequestsSayWhyAndTheFormCloses) {
     ASSERT_TRUE(WebPages.get(WEB_Path));
     rt::setCallRequest(request);
     const int thread = driver.start(&RestrictedPages, 50000, "UpdateWebPages");
-    QMessageBox* box = driver.waitForMessageBox();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(driver.messageCaption(box), "Invalid Request");
-    EXPECT_EQ(driver.messageText(box), text);
+    ASSERT_TRUE(expectMessage(driver, "Invalid Request", text));
     EXPECT_EQ(driver.find("UpdateWebPages"), nullptr);
     ASSERT_TRUE(driver.answer(rt::button::Ok));
     EXPECT_TRUE(driver.waitUntil([thread] { return !rt::threadRunning(thread); }));

@@ -21,7 +21,11 @@
 #include "runtime/text/Dates.h"
 #include "tests/data/DataTestSupport.h"
 #include "tests/dictionary/DictTestSupport.h"
+#include "tests/support/ExpectMessage.h"
 #include "tests/support/TestDriver.h"
+
+using rt::testing::expectMessage;
+using ::testing::_;
 
 namespace {
 
@@ -44,10 +48,7 @@ const std::vector<std::string> kHome = {
     "</form></body></html>",
 };
 
-struct Shown {
-  std::string caption, text;
-  bool operator==(const Shown&) const = default;
-};
+using rt::testing::Shown;
 
 struct Page {
   std::string path, name, local, domain, title, fileDate;
@@ -109,18 +110,7 @@ class ReadPagesTest : public dicttest::DictionaryTest {
       }
     }
     EXPECT_TRUE(driver.press(window, cGo));
-    std::vector<Shown> shown;
-    std::size_t next = 0;
-    for (;;) {
-      driver.waitUntil([&] { return driver.messageBox() != nullptr; },
-                       next < answers.size() ? 20000 : 300);
-      QMessageBox* box = driver.messageBox();
-      if (!box) break;
-      shown.push_back({driver.messageCaption(box), driver.messageText(box)});
-      EXPECT_TRUE(driver.answer(next < answers.size() ? answers[next++] : "OK"));
-      driver.pump();
-    }
-    return shown;
+    return rt::testing::answerBoxes(driver, answers, 300);
   }
 
   static std::vector<Page> pages() {
@@ -277,10 +267,7 @@ TEST_F(ReadPagesTest, TabTabSpaceFromTheLocalDirectoryPressesGo) {
   ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
   EXPECT_EQ(driver.focusedControl(), cGo);
   ASSERT_TRUE(driver.hitKey(Qt::Key_Space));
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_TRUE(box);
-  EXPECT_EQ(driver.messageCaption(box), kConfirm.caption);
-  ASSERT_TRUE(driver.answer("No"));
+  ASSERT_TRUE(expectMessage(driver, kConfirm.caption, _, "No"));
   driver.pump();
   // Drawn apart from the fields that take typing.
   const QColor typed = window->control(cLocalDir)->palette().color(QPalette::Base);

@@ -6,7 +6,7 @@ namespace {
 
 using ReaderWindows = conventions::WindowConventionsTest;
 
-TEST_F(ReaderWindows, EveryRegisteredWindowKeepsTheConventions) {
+TEST_P(ReaderWindows, KeepsTheConventions) {
   const std::map<std::string, conventions::Opener> openers = {
       // The menu's page browse, once a domain is known: the one the seeded records have.
       {"BrowseWebPages",
@@ -16,7 +16,11 @@ TEST_F(ReaderWindows, EveryRegisteredWindowKeepsTheConventions) {
          return d.waitForWindow("BrowseWebPages");
        }},
   };
-  checkEveryWindow(openers);
+  checkTheWindow(openers);
 }
+
+INSTANTIATE_TEST_SUITE_P(Registered, ReaderWindows,
+                         ::testing::ValuesIn(conventions::registeredNames()),
+                         conventions::testName);
 
 }  // namespace

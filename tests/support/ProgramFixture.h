@@ -85,10 +85,7 @@ class ProgramTest : public ::testing::Test {
 
   void TearDown() override {
     if (programThread && rt::threadRunning(programThread)) {
-      while (QMessageBox* box = driver.messageBox()) {
-        box->reject();
-        driver.pump();
-      }
+      driver.closeMessageBoxes();
       if (frame && driver.isOpen(frame)) driver.pickMenu(frame, frameitem::Exit);
       driver.waitForThreadsToEnd();
     }

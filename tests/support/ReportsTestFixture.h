@@ -9,6 +9,7 @@
 #include "runtime/data/FileRelations.h"
 #include "runtime/ui/Report.h"
 #include "tests/support/DomainsTestFixture.h"
+#include "tests/support/TestHelpers.h"
 
 namespace domaintest {
 
@@ -43,10 +44,7 @@ class ReportsTest : public WindowsTest {
     for (rt::FileRelations** r : table.relations) (*r)->CloseFiles();
     if (const char* keep = std::getenv("TW_KEEP_PDF"))
       QFile::copy(pdf, QString(keep) + "/" + table.procedure + ".pdf");
-    QProcess p;
-    p.start("pdftotext", {pdf, "-"});
-    p.waitForFinished(20000);
-    return p.readAllStandardOutput().toStdString();
+    return rt::testing::pdfText(pdf.toStdString(), false);
   }
 };
 

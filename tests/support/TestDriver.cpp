@@ -334,6 +334,13 @@ QMessageBox* TestDriver::messageBox() const {
   return boxes.empty() ? nullptr : boxes.back();
 }
 
+void TestDriver::closeMessageBoxes() {
+  while (QMessageBox* box = messageBox()) {
+    box->reject();
+    pump();
+  }
+}
+
 QMessageBox* TestDriver::waitForMessageBox(int maxMs) {
   waitUntil([this] { return messageBox() != nullptr; }, maxMs);
   return messageBox();

@@ -75,6 +75,7 @@ class TestDriver {
   std::string messageCaption(QMessageBox* box) const;
   bool answer(int buttonValue);  // presses a button of the newest box
   bool answer(std::string_view text);
+  void closeMessageBoxes();  // each as its close box would, newest first
 
   QFileDialog* waitForFileDialog(int maxMs = 3000);
   bool chooseFiles(const std::vector<std::string>& files);  // in the newest dialog

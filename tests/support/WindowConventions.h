@@ -19,6 +19,7 @@
 #include <QTextEdit>
 #include <QWidget>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -130,7 +131,21 @@ inline void addBufferRecord(const rt::TableFile& file) {
   ASSERT_TRUE(f.close());
 }
 
-class WindowConventionsTest : public domaintest::WindowsTest {
+// The names of the registered windows, one test each, named after its window.
+inline std::vector<std::string> registeredNames() {
+  std::vector<std::string> names;
+  for (const rt::RegisteredTable& r : rt::windowTables()) names.push_back(r.name);
+  return names;
+}
+inline std::string testName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string n = info.param;
+  for (char& c : n)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+}
+
+class WindowConventionsTest : public domaintest::WindowsTest,
+                              public ::testing::WithParamInterface<std::string> {
  protected:
   // The program-wide settings the openers set stay with the test.
   void TearDown() override {
@@ -139,30 +154,20 @@ class WindowConventionsTest : public domaintest::WindowsTest {
     domainname.clear();
   }
 
-  // Runs every check over every registered table and says how many windows were checked.
-  void checkEveryWindow(const std::map<std::string, Opener>& openers) {
+  // Runs every check over the window of the test's parameter.
+  void checkTheWindow(const std::map<std::string, Opener>& openers) {
     openers_ = openers;
-    const auto& tables = rt::windowTables();
-    std::size_t checked = 0;
-    for (const rt::RegisteredTable& r : tables) {
-      SCOPED_TRACE(r.name);
-      const QString sub = dir.filePath(QString("w%1").arg(checked + failed_.size()));
-      ASSERT_TRUE(QDir().mkpath(sub));
-      QDir::setCurrent(sub);
-      const bool ok = checkWindow(r);
-      closeAll();
-      if (ok && checkTabPages(r) && checkF9(r) && checkBoxes(r) && checkShellButtons(r) &&
-          checkDeleteKey(r))
-        ++checked;
-      else
-        failed_.push_back(r.name);
-      closeAll();
-    }
-    std::string names;
-    for (const std::string& n : failed_) names += " " + n;
-    std::cout << "[ WINDOWS  ] checked " << checked << " of " << tables.size()
-              << " registered windows\n";
-    EXPECT_EQ(checked, tables.size()) << "not checked:" << names;
+    const rt::RegisteredTable* r = registered(GetParam());
+    ASSERT_NE(r, nullptr) << GetParam();
+    const QString sub = dir.filePath("w");
+    ASSERT_TRUE(QDir().mkpath(sub));
+    QDir::setCurrent(sub);
+    const bool ok = checkWindow(*r);
+    closeAll();
+    EXPECT_TRUE(ok && checkTabPages(*r) && checkF9(*r) && checkBoxes(*r) && checkShellButtons(*r) &&
+                checkDeleteKey(*r))
+        << GetParam() << " does not keep the conventions";
+    closeAll();
   }
 
  private:
@@ -513,7 +518,6 @@ class WindowConventionsTest : public domaintest::WindowsTest {
   }
 
   std::map<std::string, Opener> openers_;
-  std::vector<std::string> failed_;
   std::int64_t countAtOpen_ = 0;  // records of the form's file before it opened
 };
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -29,31 +28,19 @@
 #include "tarnfix/Repair.h"
 #include "tarnfix/RepairWindow.h"
 #include "tarnfix/Salvage.h"
+#include "tests/support/PageFiles.h"
+#include "tests/support/SqlProbe.h"
+#include "tests/support/TestHelpers.h"
+#include "tests/support/WorkDir.h"
+
+using rt::testing::columnOf;
+using rt::testing::detailLinks;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A temporary working directory, made current for the test's lifetime.
-class WorkDir {
- public:
-  WorkDir() {
-    char tmpl[] = "/tmp/tarnfixXXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    old_ = fs::current_path();
-    fs::current_path(dir_);
-  }
-  ~WorkDir() {
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  const std::string& path() const { return dir_; }
-
- private:
-  std::string dir_;
-  fs::path old_;
-};
+using rt::testing::WorkDir;
 
 // Writes a record buffer field the way the system does: blank-padded text.
 void setText(const rt::FileDesc& desc, std::string& record, const char* field,
@@ -108,47 +95,16 @@ void makeFile(const rt::FileDesc& desc, const char* nameField, int count,
   makeRecords(desc, rows);
 }
 
-struct Db {
-  explicit Db(const std::string& path, int flags = SQLITE_OPEN_READWRITE) {
-    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, flags, nullptr), SQLITE_OK);
-  }
-  ~Db() { sqlite3_close_v2(db); }
-  void exec(const std::string& sql) {
-    char* err = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK)
-        << sql << ": " << (err ? err : "");
-    sqlite3_free(err);
-  }
-  std::vector<std::string> column(const std::string& sql) {
-    std::vector<std::string> out;
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) return out;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-      out.emplace_back(t ? t : "");
-    }
-    sqlite3_finalize(s);
-    return out;
-  }
-  sqlite3* db = nullptr;
-};
+using Db = rt::testing::SqlProbe;
 
 // Every record of a file, all columns, in record order: what must survive a repair.
 std::vector<std::string> dump(const std::string& path, const std::string& table) {
-  Db db(path, SQLITE_OPEN_READONLY);
-  sqlite3_stmt* s = nullptr;
   std::vector<std::string> rows;
-  const std::string sql = "SELECT rowid, * FROM \"" + table + "\" ORDER BY rowid";
-  if (sqlite3_prepare_v2(db.db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) return rows;
-  while (sqlite3_step(s) == SQLITE_ROW) {
-    std::string row;
-    for (int c = 0; c < sqlite3_column_count(s); ++c) {
-      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-      row += std::string(t ? t : "<null>") + "|";
-    }
-    rows.push_back(row);
+  for (const auto& columns : Db(path, SQLITE_OPEN_READONLY)
+                                 .table("SELECT rowid, * FROM \"" + table + "\" ORDER BY rowid")) {
+    std::string& row = rows.emplace_back();
+    for (const std::string& c : columns) row += c + "|";
   }
-  sqlite3_finalize(s);
   return rows;
 }
 
@@ -692,20 +648,6 @@ TEST(TarnfixBatch, FileInUseByAnotherProgramIsReportedNotTouched) {
 }
 
 // ---- orphans ----
-
-// The name of a field as a column of its table: "WPM:WEBPAGEPATH" is WEBPAGEPATH.
-std::string columnOf(const rt::FileDesc& desc, int field) {
-  const std::string& name = desc.fields[field].name;
-  return name.substr(name.find(':') + 1);
-}
-
-// The links to WebPages, one per kind of page detail.
-std::vector<DictRelation> detailLinks() {
-  std::vector<DictRelation> out;
-  for (const DictRelation& r : DictionaryRelations())
-    if (r.parent == &WebPagesDesc()) out.push_back(r);
-  return out;
-}
 
 std::vector<std::string> sortedColumn(const rt::FileDesc& desc, int field) {
   Db db(desc.diskName + ".db", SQLITE_OPEN_READONLY);

@@ -13,6 +13,7 @@
 
 #include "runtime/text/Dates.h"
 #include "tests/support/TempHolder.h"
+#include "tests/support/WorkDir.h"
 
 namespace rt {
 namespace {
@@ -21,16 +22,8 @@ namespace fs = std::filesystem;
 
 class PathsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tw-paths-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    setClockProvider(nullptr);
-    fs::remove_all(dir_);
-  }
-  std::string at(std::string_view name) const { return dir_ + "/" + std::string(name); }
+  void TearDown() override { setClockProvider(nullptr); }
+  std::string at(std::string_view name) const { return work_.at(name); }
   void write(std::string_view name, std::string_view content = "x") const {
     std::ofstream(at(name)) << content;
   }
@@ -40,7 +33,8 @@ class PathsTest : public ::testing::Test {
     return out;
   }
 
-  std::string dir_;
+  testing::WorkDir work_{testing::WorkDir::Stay};
+  const std::string dir_ = work_.path();
 };
 
 TEST(PathText, NormalizeClipsAndTurnsBackslashes) {

@@ -18,6 +18,7 @@
 #include "runtime/data/KeyedFile.h"
 #include "runtime/text/Decimal.h"
 #include "runtime/text/FixedString.h"
+#include "tests/support/WorkDir.h"
 
 namespace browsetest {
 
@@ -66,27 +67,6 @@ inline rt::FileDesc thingDescWithValueKeys() {
   d.keys.push_back({"THI:date", "Date", {fDate}, true});
   return d;
 }
-
-class TempWorkDir {
- public:
-  TempWorkDir() {
-    char tmpl[] = "/tmp/twbrowseXXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  ~TempWorkDir() {
-    std::error_code ec;
-    std::filesystem::current_path(old_, ec);
-    std::filesystem::remove_all(dir_, ec);
-  }
-  TempWorkDir(const TempWorkDir&) = delete;
-  TempWorkDir& operator=(const TempWorkDir&) = delete;
-
- private:
-  std::string dir_;
-  std::filesystem::path old_;
-};
 
 // The file, opened through its managers; autoNumber registers the record id as the
 // auto-numbered key, as the system's managers do for theirs.
@@ -139,7 +119,7 @@ struct Things {
     return found;
   }
 
-  TempWorkDir dir;
+  rt::testing::WorkDir dir;
   rt::FileDesc desc = thingDesc();
   Thing rec{};
   char memo[60];

@@ -1,6 +1,7 @@
 // Browse and form procedures over the "things" file, run on procedure threads by the tests.
 #pragma once
 
+#include <QAbstractItemModelTester>
 #include <functional>
 #include <memory>
 #include <string>
@@ -167,6 +168,11 @@ struct BrowseRun {
     if (child) w.SetChild(1, child);
     if (print) w.SetChild(2, print);
     if (configure) configure(l, w);
+    // Rows come and go at both ends as the list pages; Qt's checks watch every change. They
+    // only watch: fetching of their own in the middle of a reset is no view's doing.
+    QAbstractItemModelTester tester(&l.model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    tester.setUseFetchMore(false);
     list = &l;
     response = w.Run();
     list = nullptr;

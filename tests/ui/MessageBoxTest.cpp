@@ -9,6 +9,11 @@
 
 #include "UiFixture.h"
 #include "runtime/proc/ProgramLife.h"
+#include "tests/support/ExpectMessage.h"
+
+using rt::testing::expectMessage;
+using ::testing::_;
+using ::testing::StartsWith;
 
 namespace uitest {
 namespace {
@@ -126,11 +131,7 @@ TEST_F(MessageBoxes, StopProgramNoReturnsYesEndsTheProgram) {
     };
     w.Run();
   });
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(driver.messageCaption(box), "Stop");
-  EXPECT_EQ(driver.messageText(box).rfind("The data files are damaged.|", 0), 0u);
-  EXPECT_TRUE(driver.answer(No));
+  EXPECT_TRUE(expectMessage(driver, "Stop", StartsWith("The data files are damaged.|"), No));
   EXPECT_TRUE(returned);
   EXPECT_EQ(ended, -1);
   rt::Window* w = driver.waitForWindow("Still");
@@ -296,10 +297,7 @@ TEST_F(MessageBoxes, BoxesShownOnEnteringAFieldComeOnceAndGiveTheFieldBack) {
   ASSERT_EQ(driver.focusedControl(), 4);
   ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
   for (const char* text : {"first", "second"}) {
-    QMessageBox* box = driver.waitForMessageBox();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(driver.messageText(box), text);
-    ASSERT_TRUE(driver.answer(Ok));
+    ASSERT_TRUE(expectMessage(driver, _, text, Ok));
   }
   driver.pump();
   EXPECT_EQ(driver.messageBox(), nullptr);

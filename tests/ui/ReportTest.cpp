@@ -18,18 +18,14 @@
 #include "runtime/text/Strings.h"
 #include "runtime/ui/Process.h"
 #include "runtime/ui/Report.h"
+#include "tests/support/TestHelpers.h"
 
 namespace {
 
 using browsetest::Things;
 using C = rt::ReportControlKind;
 
-std::string pdfText(const std::string& path) {
-  QProcess p;
-  p.start("pdftotext", {"-layout", QString::fromStdString(path), "-"});
-  p.waitForFinished(20000);
-  return p.readAllStandardOutput().toStdString();
-}
+using rt::testing::pdfText;
 
 int countOf(const std::string& text, const std::string& what) {
   int n = 0;

@@ -6,6 +6,11 @@
 #include "runtime/proc/Programs.h"
 #include "runtime/proc/Threads.h"
 #include "runtime/ui/WindowLayer.h"
+#include "tests/support/ExpectMessage.h"
+
+using rt::testing::expectMessage;
+using ::testing::_;
+using ::testing::HasSubstr;
 
 namespace uitest {
 namespace {
@@ -140,10 +145,7 @@ TEST_F(ThreadWindows, SixtyFourthThreadShowsTooManyWindows) {
     Recorder w(simpleWindow("Last"), "Last");
     w.Run();
   });
-  QMessageBox* box = driver.waitForMessageBox();
-  ASSERT_NE(box, nullptr);
-  EXPECT_NE(driver.messageText(box).find("too many windows"), std::string::npos);
-  EXPECT_TRUE(driver.answer(rt::button::Ok));
+  EXPECT_TRUE(expectMessage(driver, _, HasSubstr("too many windows"), rt::button::Ok));
   EXPECT_EQ(refused, 0);
   EXPECT_NE(driver.waitForWindow("Last"), nullptr);
   EXPECT_EQ(rt::procedureThreadCount(), rt::kMaxProcedureThreads);
