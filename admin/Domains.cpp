@@ -81,9 +81,6 @@ enum : int {
   cHostList = 30,
   cPrimaryWeb = 39,
   cSecondaryWeb = 42,
-  cNonMonthTotal = 61,
-  cMonthlyTotal = 89,
-  cLocalDir = 116,
   cOk = 125,
   cCancel = 126,
   cHelp = 127,
@@ -122,10 +119,11 @@ struct TotalRow {
 constexpr TotalRow kNonMonthTotal{60, "Non Monthly Total:", "DOM:NONMONTHTOTAL"};
 constexpr TotalRow kMonthlyTotal{88, "Monthly Total:", "DOM:MONTHLYTOTAL"};
 
-bool isCostControl(int control) {
-  if (control == cNonMonthTotal || control == cMonthlyTotal) return true;
+bool isCostControl(const rt::WindowTable& t, int control) {
+  const std::string_view field = rt::controlField(t.controls, control);
+  if (field == kNonMonthTotal.field || field == kMonthlyTotal.field) return true;
   for (const CostRow& c : kCosts)
-    if (c.prompt + 1 == control) return true;
+    if (field == c.cost) return true;
   return false;
 }
 
@@ -147,7 +145,14 @@ void addCosts(std::vector<rt::ControlRow>& c, bool monthly, int tab) {
 }
 
 std::vector<rt::ControlRow> formControls() {
-  std::vector<rt::ControlRow> c = {
+  // A heading stands over the column of a field's entries, found once all are numbered.
+  std::vector<std::pair<std::size_t, const char*>> headings;
+  std::vector<rt::ControlRow> c;
+  const auto heading = [&](int number, const char* text, int tab, const char* field) {
+    headings.emplace_back(c.size(), field);
+    c.push_back({number, K::Prompt, text, tab});
+  };
+  c = {
       {cSheet, K::Sheet},
       {2, K::Tab, "Set Up", cSheet},
       {3, K::Prompt, "Domain Name:", 2},
@@ -196,32 +201,16 @@ std::vector<rt::ControlRow> formControls() {
 
       {45, K::Tab, "Costs", cSheet},
       {46, K::Prompt, "Non-Monthly Fees", 45},
-      {.number = 50,
-       .kind = K::Prompt,
-       .text = "Describe Cost Items Below",
-       .parent = 45,
-       .heads = 49},
   };
+  heading(50, "Describe Cost Items Below", 45, "DOM:FEEDURATION");
   addCosts(c, false, 45);
   c.push_back({83, K::Prompt, "Monthly Costs", 45});
-  c.push_back({.number = 84,
-               .kind = K::Prompt,
-               .text = "Describe Cost Items Below",
-               .parent = 45,
-               .heads = 64});
+  heading(84, "Describe Cost Items Below", 45, "DOM:HOSTPLANNAME");
   addCosts(c, true, 45);
 
   c.push_back({90, K::Tab, "Email Accounts", cSheet});
-  c.push_back({.number = 91,
-               .kind = K::Prompt,
-               .text = "Email Pop3 Accounts ",
-               .parent = 90,
-               .heads = kMailRows[0] + 1});
-  c.push_back({.number = 92,
-               .kind = K::Prompt,
-               .text = "Foward This Mail To:",
-               .parent = 90,
-               .heads = kMailRows[0] + 2});
+  heading(91, "Email Pop3 Accounts ", 90, "DOM:EMAILACCT0");
+  heading(92, "Foward This Mail To:", 90, "DOM:FORWARD0");
   static const char* const kAccounts[] = {"DOM:EMAILACCT0", "DOM:EMAILACCT1", "DOM:EMAILACCT2",
                                           "DOM:EMAILACCT3", "DOM:EMAILACCT4"};
   static const char* const kForwards[] = {"DOM:FORWARD0", "DOM:FORWARD1", "DOM:FORWARD2",
@@ -246,7 +235,7 @@ std::vector<rt::ControlRow> formControls() {
                "database.",
                111});
   c.push_back({115, K::Prompt, "Default Local Dir:", 111});
-  c.push_back({cLocalDir, K::Entry, "", 111, "DOM:DEFAULTLOCALDIR", "@s80",
+  c.push_back({116, K::Entry, "", 111, "DOM:DEFAULTLOCALDIR", "@s80",
                "Be sure to include drive letter in path."});
   c.push_back({117, K::Prompt,
                "This is the local path where the HTML pages for this domain are kept.  Provide "
@@ -269,16 +258,18 @@ std::vector<rt::ControlRow> formControls() {
   c.push_back({cOk, K::Button, "OK"});
   c.push_back({cCancel, K::Button, "Cancel"});
   c.push_back({cHelp, K::Button, "Help"});
+  for (const auto& [at, field] : headings) c[at].heads = rt::controlNamed(c, field);
   return c;
 }
 
 const rt::WindowTable& formTable() {
+  static const std::vector<rt::ControlRow> controls = formControls();
   static const rt::WindowTable t{
       .context = &SystemTables(),
       .procedure = "UpdateDomains",
       .title = "Update the Domains File",
       .statusText = "Update Domain Records",
-      .controls = formControls(),
+      .controls = controls,
       .buttons = {{cOk, B::Ok},
                   {cCancel, B::Cancel},
                   {cHelp, B::Help},
@@ -298,7 +289,7 @@ const rt::WindowTable& formTable() {
                       .view = ""},
       .dropLists = {{cRegistrarList, &Registrars, "REG:COMPANYNAME", "DOM:REGISTRAR"},
                     {cHostList, &Hosts, "HOS:HOSTNAME", "DOM:HOST"}},
-      .required = {{4, "Domain Name is required."}},
+      .required = {{rt::controlNamed(controls, "DOM:DOMAINNAME"), "Domain Name is required."}},
       .placeholderField = "DOM:DOMAINNAME",
   };
   return t;
@@ -314,13 +305,13 @@ class DomainForm : public rt::TableForm {
   rt::Flow OnAccepted() override {
     const rt::Flow f = TableForm::OnAccepted();
     if (f != rt::Flow::Continue) return f;
-    if (isCostControl(control())) {
+    if (isCostControl(table(), control())) {
       if (!updateTotals()) {
         tooLarge_ = control();
         window()->selectControl(control());
       }
       RefreshItems();
-    } else if (control() == cLocalDir) {
+    } else if (rt::controlField(table().controls, control()) == "DOM:DEFAULTLOCALDIR") {
       checkLocalDirectory();
     }
     return f;
@@ -335,7 +326,8 @@ class DomainForm : public rt::TableForm {
     const bool fits = updateTotals();
     RefreshItems();
     if (fits) return f;
-    window()->selectControl(tooLarge_ ? tooLarge_ : kCosts[0].prompt + 1);
+    window()->selectControl(tooLarge_ ? tooLarge_
+                                      : rt::controlNamed(table().controls, kCosts[0].cost));
     return rt::Flow::Cycle;
   }
 
@@ -367,7 +359,7 @@ class DomainForm : public rt::TableForm {
       rt::ShowMessageBox("The directory could not be created.||\"" + dir + "\"", "Data Warning",
                          rt::MessageIcon::Exclamation);
     }
-    window()->selectControl(cLocalDir);
+    window()->selectControl(rt::controlNamed(table().controls, "DOM:DEFAULTLOCALDIR"));
   }
 };
 

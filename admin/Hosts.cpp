@@ -1,7 +1,6 @@
 #include "admin/Hosts.h"
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -64,24 +63,11 @@ const rt::WindowTable& browseTable() {
 
 // ---- the form ----
 
-// The controls the table refers to; the others are numbered as they come.
-enum : int {
-  cSheet = 1,
-  cHostName = 5,
-  cWeb = 22,
-  cMailTo = 26,
-  cOk = 105,
-  cCancel = 106,
-  cHelp = 107,
-};
+constexpr int cSheet = 1;
 
 // The fields whose acceptance recomputes the monthly total.
 constexpr const char* kCostFields[] = {"HOS:FEEMONTHLY", "HOS:FEESETUP", "HOS:ECOMCOST",
                                        "HOS:TOTALMONTHLYCOST"};
-
-void expectNumber(int n, int expected) {
-  if (n != expected) throw std::logic_error("UpdateHosts: control numbers out of step");
-}
 
 // A radio of an option group: its text and the value the group stores.
 struct Choice {
@@ -125,14 +111,12 @@ std::vector<rt::ControlRow> formControls() {
   addPrompted(c, n, 2, "State:", "HOS:STATE", "@s2");
   addPrompted(c, n, 2, "Zip Code:", "HOS:ZIPCODE", "@s10");
   addPrompted(c, n, 2, "URL:", "HOS:URL", "@s40");
-  expectNumber(n, cWeb);
   c.push_back(
       {n++, K::Button, "Web", 2, nullptr, "", "Web: Click to call browser with address shown."});
 
   const int support = n++;
   c.push_back({support, K::Tab, "Support", cSheet});
   addPrompted(c, n, support, "Support Email Address:", "HOS:SUPPORTEMAIL", "@s40");
-  expectNumber(n, cMailTo);
   c.push_back({n++, K::Button, "< MailTo", support});
   addChecks(c, n, support, {{"Voice Support Available", "HOS:VOICESUPPORT"}});
   addPrompted(c, n, support, "Voice Support Phone:", "HOS:VOICESUPPORTPHONE", "@s20");
@@ -216,28 +200,29 @@ std::vector<rt::ControlRow> formControls() {
   c.push_back(
       {n++, K::Text, "", notes, "HOS:Notes", "", "Free style brief notes about this host."});
 
-  expectNumber(n, cOk);
-  c.push_back({cOk, K::Button, "OK"});
-  c.push_back({cCancel, K::Button, "Cancel"});
-  c.push_back({cHelp, K::Button, "Help"});
+  c.push_back({n++, K::Button, "OK"});
+  c.push_back({n++, K::Button, "Cancel"});
+  c.push_back({n++, K::Button, "Help"});
   return c;
 }
 
 const rt::WindowTable& formTable() {
+  static const std::vector<rt::ControlRow> controls = formControls();
+  const auto named = [](std::string_view name) { return rt::controlNamed(controls, name); };
   static const rt::WindowTable t{
       .context = &SystemTables(),
       .procedure = "UpdateHosts",
       .title = "Update the Hosts File",
       .statusText = "Update Hosting Company Records",
-      .controls = formControls(),
-      .buttons = {{cOk, B::Ok},
-                  {cCancel, B::Cancel},
-                  {cHelp, B::Help},
-                  {cWeb, B::Shell, "", "HOS:URL"},
-                  {cMailTo, B::Shell, "mailto:", "HOS:SUPPORTEMAIL"}},
+      .controls = controls,
+      .buttons = {{named("OK"), B::Ok},
+                  {named("Cancel"), B::Cancel},
+                  {named("Help"), B::Help},
+                  {named("Web"), B::Shell, "", "HOS:URL"},
+                  {named("< MailTo"), B::Shell, "mailto:", "HOS:SUPPORTEMAIL"}},
       .relations = {&HostsRelations, &IntlinkRelations},
       .manager = &HostsManager,
-      .required = {{cHostName, "Host Name is required."}},
+      .required = {{named("HOS:HOSTNAME"), "Host Name is required."}},
       .placeholderField = "HOS:HOSTNAME",
   };
   return t;
@@ -247,10 +232,9 @@ const rt::WindowTableRegistration tables{{"BrowseHosts", &browseTable},
                                          {"UpdateHosts", &formTable}};
 
 bool isCostControl(const rt::WindowTable& t, int control) {
-  for (const rt::ControlRow& r : t.controls)
-    if (r.number == control && r.field)
-      for (const char* f : kCostFields)
-        if (std::string_view(r.field) == f) return true;
+  const std::string_view field = rt::controlField(t.controls, control);
+  for (const char* f : kCostFields)
+    if (field == f) return true;
   return false;
 }
 

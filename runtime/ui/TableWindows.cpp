@@ -433,6 +433,33 @@ WindowTableRegistration::WindowTableRegistration(std::initializer_list<Registere
   tableRegistry().insert(tableRegistry().end(), tables.begin(), tables.end());
 }
 
+const WindowTable& registeredTable(std::string_view procedure) {
+  for (const RegisteredTable& r : tableRegistry())
+    if (procedure == r.name) return r.table();
+  throw std::logic_error("no window table " + std::string(procedure));
+}
+
+int controlNamed(const std::vector<ControlRow>& controls, std::string_view name) {
+  int found = 0;
+  for (const ControlRow& r : controls) {
+    if (name != (r.field ? r.field : r.text)) continue;
+    if (found) throw std::logic_error("more than one control named " + std::string(name));
+    found = r.number;
+  }
+  if (!found) throw std::logic_error("no control named " + std::string(name));
+  return found;
+}
+
+int controlNamed(std::string_view procedure, std::string_view name) {
+  return controlNamed(registeredTable(procedure).controls, name);
+}
+
+std::string_view controlField(const std::vector<ControlRow>& controls, int control) {
+  for (const ControlRow& r : controls)
+    if (r.number == control) return r.field ? r.field : "";
+  return "";
+}
+
 Binding FieldBinding(const TableFile& file, std::string_view name) {
   for (const MemoDesc& m : file.desc->memos)
     if (equalsNoCase(m.name, name)) return Binding(file.memo, m.size);

@@ -196,6 +196,16 @@ const std::vector<RegisteredTable>& windowTables();
 struct WindowTableRegistration {
   WindowTableRegistration(std::initializer_list<RegisteredTable> tables);
 };
+// The table registered under a procedure's name; throws std::logic_error when none is.
+const WindowTable& registeredTable(std::string_view procedure);
+
+// Controls by what they are, so that nobody restates their numbers: the control that edits a
+// field ("DOM:DOMAINNAME") or, for one without a field, the one with the caption ("&Delete").
+// Throws std::logic_error when no control or more than one answers to the name.
+int controlNamed(const std::vector<ControlRow>& controls, std::string_view name);
+int controlNamed(std::string_view procedure, std::string_view name);
+// The field a control edits; "" for one that edits none.
+std::string_view controlField(const std::vector<ControlRow>& controls, int control);
 
 // The width within which the controls of a tab are placed; lists and text boxes grow from
 // there with their page.

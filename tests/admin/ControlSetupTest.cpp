@@ -8,17 +8,13 @@
 #include "admin/ControlPanel.h"
 #include "admin/ControlSetup.h"
 #include "tests/support/DomainsTestFixture.h"
+#include "tests/support/TableControls.h"
 
 namespace {
 
-enum { cList = 1, cInsert = 4, cChange = 5, cDelete = 6, cOk = 90, cFirstChooser = 100 };
+const tabletest::Controls settings{"browsecpanel"}, setup{"controlpanel"};
 
-// The control that edits a field of the settings record.
-int controlOf(rt::Window* w, const void* field) {
-  for (int c : w->controls())
-    if (const rt::Binding* b = w->binding(c); b && b->address() == field) return c;
-  return 0;
-}
+using tabletest::boundTo;
 
 std::string padded(std::string_view text, std::size_t width) {
   std::string s(text);
@@ -54,15 +50,15 @@ class ControlSetupTest : public domaintest::WindowsTest {
 
   // Inserts the settings record from the browse with a browser and a first user program.
   void insertSettings(rt::Window* browse) {
-    ASSERT_TRUE(driver.press(browse, cInsert));
+    ASSERT_TRUE(driver.press(browse, settings("&Insert")));
     rt::Window* form = driver.waitForWindow("controlpanel");
     ASSERT_TRUE(form);
     EXPECT_EQ(form->title(), "Record Will Be Added");
-    ASSERT_TRUE(driver.type(form, controlOf(form, EDI.MYBROWSER.data), "/usr/bin/browse -new"));
-    ASSERT_TRUE(driver.type(form, controlOf(form, EDI.MYEDITOR.data), "/opt/ed/edit"));
-    ASSERT_TRUE(driver.type(form, controlOf(form, EDI.MYUSER1.data), "backup --all"));
-    ASSERT_TRUE(driver.type(form, controlOf(form, EDI.MYUSER1TITLE.data), "Backup"));
-    ASSERT_TRUE(driver.press(form, cOk));
+    ASSERT_TRUE(driver.type(form, boundTo(form, EDI.MYBROWSER.data), "/usr/bin/browse -new"));
+    ASSERT_TRUE(driver.type(form, boundTo(form, EDI.MYEDITOR.data), "/opt/ed/edit"));
+    ASSERT_TRUE(driver.type(form, boundTo(form, EDI.MYUSER1.data), "backup --all"));
+    ASSERT_TRUE(driver.type(form, boundTo(form, EDI.MYUSER1TITLE.data), "Backup"));
+    ASSERT_TRUE(driver.press(form, setup("OK")));
     ASSERT_TRUE(driver.waitForClose("controlpanel"));
   }
 };
@@ -72,8 +68,8 @@ TEST_F(ControlSetupTest, OkSetsTheGlobalsAndWritesTheFourteenKeysInOrder) {
   ASSERT_TRUE(b);
   EXPECT_EQ(b->title(), "RuDerudoz Oridi Set Up");
   insertSettings(b);
-  EXPECT_EQ(driver.rowCount(b, cList), 1);
-  EXPECT_EQ(driver.cell(b, cList, 1, 3), "/usr/bin/browse -new");
+  EXPECT_EQ(driver.rowCount(b, settings.list()), 1);
+  EXPECT_EQ(driver.cell(b, settings.list(), 1, 3), "/usr/bin/browse -new");
   EXPECT_EQ(brwsr.str(), "/usr/bin/browse -new");
   EXPECT_EQ(html.str(), "/opt/ed/edit");
   EXPECT_EQ(ubut1.str(), "Backup");
@@ -100,7 +96,7 @@ TEST_F(ControlSetupTest, ASecondInsertShowsClositAndAddsNothing) {
   const std::string written = panelSection();
   // Both of its buttons close it, and the form never shows.
   for (const char* button : {"OK", "Close"}) {
-    ASSERT_TRUE(driver.press(b, cInsert));
+    ASSERT_TRUE(driver.press(b, settings("&Insert")));
     rt::Window* c = driver.waitForWindow("closit");
     ASSERT_TRUE(c) << button;
     EXPECT_EQ(c->title(), "You can only have One (1)Control Panel Setup");
@@ -117,12 +113,12 @@ TEST_F(ControlSetupTest, ACaptionLongerThanTenCharactersCannotBeTyped) {
   rt::Window* b = openBrowse();
   ASSERT_TRUE(b);
   insertSettings(b);
-  ASSERT_TRUE(driver.press(b, cChange));
+  ASSERT_TRUE(driver.press(b, settings("&Change")));
   rt::Window* f = driver.waitForWindow("controlpanel");
   ASSERT_TRUE(f);
   EXPECT_EQ(f->title(), "Record Will Be Changed");
-  const int caption = controlOf(f, EDI.MYUSERTITLE3.data);
-  ASSERT_TRUE(driver.selectTab(f, 1, 10));
+  const int caption = boundTo(f, EDI.MYUSERTITLE3.data);
+  ASSERT_TRUE(driver.selectTab(f, setup.sheet(), 10));
   f->selectControl(caption);
   ASSERT_EQ(driver.focusedControl(), caption);
   ASSERT_TRUE(driver.hitKey(Qt::Key_End));
@@ -141,18 +137,18 @@ TEST_F(ControlSetupTest, DeleteBlanksTheSettingsOnlyWhenTheRecordGoes) {
   insertSettings(b);
   const std::string written = panelSection();
   rt::defaultReporter().answer = rt::Answer::No;
-  ASSERT_TRUE(driver.press(b, cDelete));
+  ASSERT_TRUE(driver.press(b, settings("&Delete")));
   driver.pump();
   EXPECT_TRUE(rt::defaultReporter().contains(rt::MessageId::ConfirmDelete));
-  EXPECT_EQ(driver.rowCount(b, cList), 1);
+  EXPECT_EQ(driver.rowCount(b, settings.list()), 1);
   EXPECT_EQ(brwsr.str(), "/usr/bin/browse -new");
   EXPECT_EQ(ubut1.str(), "Backup");
   EXPECT_EQ(panelSection(), written);
 
   rt::defaultReporter().answer = rt::Answer::Yes;
-  ASSERT_TRUE(driver.press(b, cDelete));
+  ASSERT_TRUE(driver.press(b, settings("&Delete")));
   driver.pump();
-  EXPECT_EQ(driver.rowCount(b, cList), 0);
+  EXPECT_EQ(driver.rowCount(b, settings.list()), 0);
   EXPECT_TRUE(brwsr.blank());
   EXPECT_TRUE(html.blank());
   EXPECT_TRUE(ubut1.blank());
@@ -172,19 +168,19 @@ TEST_F(ControlSetupTest, EachChooserFillsItsFieldAndACancelKeepsIt) {
     const char* title;
     const char* field;
   } choosers[] = {
-      {"Browser", EDI.MYBROWSER.data},
-      {"EMail Program", EDI.CMAIL.data},
-      {" FTP Program", EDI.MYFTP.data},
-      {"Graphics Program", EDI.MYGRAPHICSED.data},
-      {"HTML Editor", EDI.MYEDITOR.data},
-      {"Text Editor", EDI.MYTEXTED.data},
-      {"User Defined Action 1", EDI.MYUSER1.data},
-      {"User Defined Action 2", EDI.MYUSER2.data},
-      {"User Defined Action 3", EDI.MYUSER3.data},
+      {"Browser", "EDI:MYBROWSER"},
+      {"EMail Program", "EDI:CMAIL"},
+      {" FTP Program", "EDI:MYFTP"},
+      {"Graphics Program", "EDI:MYGRAPHICSED"},
+      {"HTML Editor", "EDI:MYEDITOR"},
+      {"Text Editor", "EDI:MYTEXTED"},
+      {"User Defined Action 1", "EDI:MYUSER1"},
+      {"User Defined Action 2", "EDI:MYUSER2"},
+      {"User Defined Action 3", "EDI:MYUSER3"},
   };
   rt::Window* b = openBrowse();
   ASSERT_TRUE(b);
-  ASSERT_TRUE(driver.press(b, cInsert));
+  ASSERT_TRUE(driver.press(b, settings("&Insert")));
   rt::Window* f = driver.waitForWindow("controlpanel");
   ASSERT_TRUE(f);
   const std::string program = (dir.path() + "/tool").toStdString();
@@ -192,9 +188,9 @@ TEST_F(ControlSetupTest, EachChooserFillsItsFieldAndACancelKeepsIt) {
   ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
   tool.close();
   for (std::size_t i = 0; i < std::size(choosers); ++i) {
-    const int button = cFirstChooser + static_cast<int>(i);
-    const int field = controlOf(f, choosers[i].field);
-    ASSERT_TRUE(driver.selectTab(f, 1, static_cast<int>(i) + 2));
+    const int button = setup.beside(choosers[i].field, "...");
+    const int field = setup(choosers[i].field);
+    ASSERT_TRUE(driver.selectTab(f, setup.sheet(), static_cast<int>(i) + 2));
     ASSERT_TRUE(driver.press(f, button)) << choosers[i].title;
     QFileDialog* d = driver.waitForFileDialog();
     ASSERT_TRUE(d) << choosers[i].title;
@@ -225,16 +221,16 @@ TEST_F(ControlSetupTest, APickedPathWithABlankIsWrittenToBeReadBackWhole) {
   } cases[] = {{tool, "\"" + tool + "\""}, {longest, longest}};
   rt::Window* b = openBrowse();
   ASSERT_TRUE(b);
-  ASSERT_TRUE(driver.press(b, cInsert));
+  ASSERT_TRUE(driver.press(b, settings("&Insert")));
   rt::Window* f = driver.waitForWindow("controlpanel");
   ASSERT_TRUE(f);
-  const int field = controlOf(f, EDI.MYUSER1.data);
-  ASSERT_TRUE(driver.selectTab(f, 1, 8));
+  const int field = boundTo(f, EDI.MYUSER1.data);
+  ASSERT_TRUE(driver.selectTab(f, setup.sheet(), 8));
   for (const auto& c : cases) {
     QFile file(QString::fromStdString(c.picked));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    ASSERT_TRUE(driver.press(f, cFirstChooser + 6));
+    ASSERT_TRUE(driver.press(f, setup.beside("EDI:MYUSER1", "...")));
     ASSERT_TRUE(driver.waitForFileDialog());
     ASSERT_TRUE(driver.chooseFiles({c.picked}));
     ASSERT_TRUE(driver.waitUntil([&] { return f->text(field) == c.written; })) << f->text(field);
@@ -249,10 +245,11 @@ TEST_F(ControlSetupTest, ConfiguringWhileTheLauncherIsOpenShowsCpwarn) {
   driver.start(&ConfigureControlPanel, 25000, "ConfigureControlPanel");
   rt::Window* warn = driver.waitForWindow("cpwarn");
   ASSERT_TRUE(warn);
-  EXPECT_EQ(driver.text(warn, 1),
-            "You must CLOSE the Control Panel before configuring it.  Thank you.");
+  const tabletest::Controls cpwarn{"cpwarn"};
+  const char said[] = "You must CLOSE the Control Panel before configuring it.  Thank you.";
+  EXPECT_EQ(driver.text(warn, cpwarn(said)), said);
   EXPECT_EQ(driver.find("browsecpanel"), nullptr);
-  ASSERT_TRUE(driver.press(warn, 2));
+  ASSERT_TRUE(driver.press(warn, cpwarn("OK")));
   ASSERT_TRUE(driver.waitForClose("cpwarn"));
   EXPECT_EQ(driver.find("browsecpanel"), nullptr);
 

@@ -5,12 +5,12 @@
 
 #include "admin/Domains.h"
 #include "tests/support/DomainsTestFixture.h"
+#include "tests/support/TableControls.h"
 
 namespace domaintest {
 namespace {
 
-constexpr int kList = 1, kChange = 3, kClose = 12;   // the browse
-constexpr int kOwner = 8, kContact = 19, kOk = 125;  // the form
+const tabletest::Controls browse{"BrowseDomains"}, form{"UpdateDomains"};
 constexpr int kOwnerColumn = 7;
 
 const std::string kLegacyOwner =
@@ -39,15 +39,16 @@ class DomainFormText : public WindowsTest {
   void changeAndOk(const std::function<void(rt::Window*)>& edit) {
     rt::Window* b = open(&BrowseDomains, "BrowseDomains");
     ASSERT_TRUE(b);
-    EXPECT_EQ(driver.cell(b, kList, 1, kOwnerColumn), kShownOwner);
-    ASSERT_TRUE(driver.press(b, kChange));
+    EXPECT_EQ(driver.cell(b, browse.list(), 1, kOwnerColumn), kShownOwner);
+    ASSERT_TRUE(driver.press(b, browse("&Change")));
     rt::Window* f = driver.waitForWindow("UpdateDomains");
     ASSERT_TRUE(f);
-    EXPECT_EQ(static_cast<QLineEdit*>(f->control(kOwner))->text(), QString::fromUtf8(kShownOwner));
+    EXPECT_EQ(static_cast<QLineEdit*>(f->control(form("DOM:OWNERNAME")))->text(),
+              QString::fromUtf8(kShownOwner));
     edit(f);
-    ASSERT_TRUE(driver.press(f, kOk));
+    ASSERT_TRUE(driver.press(f, form("OK")));
     ASSERT_TRUE(driver.waitForClose("UpdateDomains"));
-    driver.press(b, kClose);
+    driver.press(b, browse("Close"));
     ASSERT_TRUE(driver.waitForClose("BrowseDomains"));
   }
 
@@ -62,14 +63,16 @@ TEST_F(DomainFormText, OkWithoutAChangeLeavesTheRecordBytesAsTheyWere) {
 }
 
 TEST_F(DomainFormText, AChangeOfAnotherFieldLeavesItsBytesAsTheyWere) {
-  changeAndOk([this](rt::Window* f) { ASSERT_TRUE(driver.type(f, kContact, "Zoë")); });
+  changeAndOk(
+      [this](rt::Window* f) { ASSERT_TRUE(driver.type(f, form("DOM:CONTACTPERSON"), "Zoë")); });
   const DomainsRecord after = stored();
   EXPECT_EQ(std::memcmp(before.OWNERNAME.data, after.OWNERNAME.data, sizeof before.OWNERNAME), 0);
   EXPECT_EQ(after.CONTACTPERSON.str(), "Zo\xC3\xAB");
 }
 
 TEST_F(DomainFormText, TypedTextReplacesItAsUtf8) {
-  changeAndOk([this](rt::Window* f) { ASSERT_TRUE(driver.type(f, kOwner, "Café")); });
+  changeAndOk(
+      [this](rt::Window* f) { ASSERT_TRUE(driver.type(f, form("DOM:OWNERNAME"), "Café")); });
   EXPECT_EQ(stored().OWNERNAME.str(), "Caf\xC3\xA9");
 }
 

@@ -11,6 +11,7 @@
 #include "tests/support/DomainsTestFixture.h"
 #include "tests/support/ExpectMessage.h"
 #include "tests/support/SqlProbe.h"
+#include "tests/support/TableControls.h"
 #include "tests/support/TestHelpers.h"
 
 using rt::testing::expectMessage;
@@ -21,8 +22,7 @@ using ::testing::HasSubstr;
 namespace domaintest {
 namespace {
 
-enum : int { bList = 1, bInsert, bChange, bClose = 12 };
-enum : int { fName = 4, fOk = 125 };
+const tabletest::Controls browse{"BrowseDomains"}, form{"UpdateDomains"};
 
 off_t sizeOf(const std::string& path) {
   struct stat st {};
@@ -83,9 +83,9 @@ class DomainsDiskFullTest : public WindowsTest {
   // Enter in the name field, as a user ends the form.
   void enter(rt::Window* f) {
     driver.activate(f);
-    f->selectControl(fName);
+    f->selectControl(form("DOM:DOMAINNAME"));
     driver.pump();
-    ASSERT_EQ(driver.focusedControl(), fName);
+    ASSERT_EQ(driver.focusedControl(), form("DOM:DOMAINNAME"));
     ASSERT_TRUE(driver.hitKey(Qt::Key_Return));
   }
 };
@@ -99,14 +99,14 @@ TEST_F(DomainsDiskFullTest, OkOnAFullDiskIsToldOnceAndStoresOnceSpaceIsFreed) {
     std::vector<std::string> during, after;
   } cases[] = {
       // The Insert reserved its record ("1") when the form opened, before the disk filled.
-      {bInsert,
+      {browse("&Insert"),
        "new.com",
        "Record Was Not Added",
        "could not be added",
        {"kept.com", "1"},
        {"kept.com", "new.com"}},
       // Change opens on the first row, kept.com.
-      {bChange,
+      {browse("&Change"),
        "renamed.com",
        "Record Was Not Updated",
        "could not be changed",
@@ -122,7 +122,7 @@ TEST_F(DomainsDiskFullTest, OkOnAFullDiskIsToldOnceAndStoresOnceSpaceIsFreed) {
     rt::Window* f = driver.waitForWindow("UpdateDomains");
     ASSERT_TRUE(f);
     driver.activate(f);
-    f->selectControl(fName);
+    f->selectControl(form("DOM:DOMAINNAME"));
     driver.pump();
     ASSERT_TRUE(driver.hitKey(Qt::Key_A, Qt::ControlModifier));
     ASSERT_TRUE(driver.typeKeys(c.typed));
@@ -139,7 +139,7 @@ TEST_F(DomainsDiskFullTest, OkOnAFullDiskIsToldOnceAndStoresOnceSpaceIsFreed) {
     EXPECT_EQ(driver.messageBox(), nullptr);
     EXPECT_TRUE(rt::defaultReporter().messages.empty());
     ASSERT_TRUE(driver.isOpen(f));
-    EXPECT_EQ(trimmed(f->text(fName)), c.typed);
+    EXPECT_EQ(trimmed(f->text(form("DOM:DOMAINNAME"))), c.typed);
     OnDisk disk = onDisk();
     EXPECT_EQ(disk.names, c.during);
     EXPECT_EQ(disk.integrity, "ok");
@@ -148,8 +148,8 @@ TEST_F(DomainsDiskFullTest, OkOnAFullDiskIsToldOnceAndStoresOnceSpaceIsFreed) {
     enter(f);
     ASSERT_TRUE(driver.waitForClose("UpdateDomains"));
     EXPECT_EQ(driver.messageBox(), nullptr);
-    EXPECT_TRUE(driver.waitUntil([&] { return driver.rowCount(b, bList) == 2; }));
-    ASSERT_TRUE(driver.press(b, bClose));
+    EXPECT_TRUE(driver.waitUntil([&] { return driver.rowCount(b, browse.list()) == 2; }));
+    ASSERT_TRUE(driver.press(b, browse("Close")));
     ASSERT_TRUE(driver.waitForClose("BrowseDomains"));
     disk = onDisk();
     EXPECT_EQ(disk.names, c.after);

@@ -15,6 +15,7 @@
 #include "tests/support/DomainsTestFixture.h"
 #include "tests/support/ExpectMessage.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/TableControls.h"
 #include "tests/support/TestHelpers.h"
 
 using rt::testing::expectMessage;
@@ -26,37 +27,8 @@ using ::testing::HasSubstr;
 namespace domaintest {
 namespace {
 
-enum BrowseControl {
-  bList = 1,
-  bInsert,
-  bChange,
-  bDelete,
-  bLocator = 8,
-  bWebPages,
-  bHosts,
-  bRegistrars,
-  bClose
-};
-enum FormControl {
-  fSheet = 1,
-  fName = 4,
-  fRenewal = 16,
-  fHostList = 30,
-  fPrimaryIp = 38,
-  fPrimaryWeb = 39,
-  fFee = 48,
-  fDesign = 52,
-  fNonMonthTotal = 61,
-  fHosting = 63,
-  fDesignMaint = 86,
-  fMonthlyTotal = 89,
-  fMail1 = 93,
-  fAccount1 = 94,
-  fForward1 = 95,
-  fLocalDir = 116,
-  fOk = 125,
-  fCancel = 126,
-};
+const tabletest::Controls browse{"BrowseDomains"}, form{"UpdateDomains"};
+const tabletest::Controls registrars{"BrowseRegistrars"}, registrar{"UpdateRegistrars"};
 
 constexpr char kDesign[] =
     "142L(2)|M~Domain Name~@s50@49R(2)|M~Date Started~C(0)@D2@51R(2)|M~Renewal "
@@ -66,13 +38,13 @@ constexpr char kDesign[] =
 
 // The highlighted row of the browse's list, from 1 (0: none).
 int highlighted(rt::Window* w) {
-  const QModelIndex i = w->listView(bList)->currentIndex();
+  const QModelIndex i = w->listView(browse.list())->currentIndex();
   return i.isValid() ? i.row() + 1 : 0;
 }
 
 // Highlights a row without acting on it (a double click would change it).
 void highlight(rt::Window* w, int row) {
-  QAbstractItemView* v = w->listView(bList);
+  QAbstractItemView* v = w->listView(browse.list());
   v->setCurrentIndex(v->model()->index(row - 1, 0));
 }
 
@@ -115,8 +87,8 @@ TEST_F(DomainsTest, AnyCostFieldRecomputesBothTotals) {
   rt::Window* w = change("costs.com");
   ASSERT_TRUE(w);
   // Stored totals stand until a cost is accepted.
-  EXPECT_EQ(trimmed(w->text(fNonMonthTotal)), "0.01");
-  EXPECT_EQ(trimmed(w->text(fMonthlyTotal)), "0.02");
+  EXPECT_EQ(trimmed(w->text(form("DOM:NONMONTHTOTAL"))), "0.01");
+  EXPECT_EQ(trimmed(w->text(form("DOM:MONTHLYTOTAL"))), "0.02");
 
   // Each cost typed refreshes both totals, a monthly one the one-time total as well; a
   // total typed by hand is replaced by the sum when it is left.
@@ -125,20 +97,20 @@ TEST_F(DomainsTest, AnyCostFieldRecomputesBothTotals) {
     const char* typed;
     const char* nonMonthly;
     const char* monthly;
-  } steps[] = {{fHosting, "20.00", "112.00", "20.05"},
-               {fDesign, "-50.50", "-38.50", "20.05"},
-               {fDesignMaint, "1,000.00", "-38.50", "1,020.00"},
-               {fNonMonthTotal, "999.99", "-38.50", "1,020.00"},
-               {fMonthlyTotal, "5", "-38.50", "1,020.00"}};
+  } steps[] = {{form("DOM:HOSTMOCOST"), "20.00", "112.00", "20.05"},
+               {form("DOM:INITIALDESIGNCOST"), "-50.50", "-38.50", "20.05"},
+               {form("DOM:DESIGNMOCOST"), "1,000.00", "-38.50", "1,020.00"},
+               {form("DOM:NONMONTHTOTAL"), "999.99", "-38.50", "1,020.00"},
+               {form("DOM:MONTHLYTOTAL"), "5", "-38.50", "1,020.00"}};
   for (const auto& s : steps) {
     SCOPED_TRACE(s.typed);
     ASSERT_TRUE(driver.type(w, s.control, s.typed));
     driver.pump();
-    EXPECT_EQ(trimmed(w->text(fNonMonthTotal)), s.nonMonthly);
-    EXPECT_EQ(trimmed(w->text(fMonthlyTotal)), s.monthly);
+    EXPECT_EQ(trimmed(w->text(form("DOM:NONMONTHTOTAL"))), s.nonMonthly);
+    EXPECT_EQ(trimmed(w->text(form("DOM:MONTHLYTOTAL"))), s.monthly);
   }
 
-  ASSERT_TRUE(driver.press(w, fOk));
+  ASSERT_TRUE(driver.press(w, form("OK")));
   ASSERT_TRUE(driver.waitForClose("UpdateDomains"));
   release();
   const auto recs = readRecords<DomainsRecord>(DomainsDesc());
@@ -179,20 +151,20 @@ TEST_F(DomainsTest, ATotalBeyondItsFieldIsRefusedWithAMessage) {
                             }});
   rt::Window* w = change("big.com");
   ASSERT_TRUE(w);
-  ASSERT_TRUE(driver.type(w, fDesignMaint, "50,000.00"));
+  ASSERT_TRUE(driver.type(w, form("DOM:DESIGNMOCOST"), "50,000.00"));
   ASSERT_TRUE(expectMessage(driver, "Domain Data Error", _, rt::button::Ok));
   driver.pump();
-  EXPECT_EQ(trimmed(w->text(fMonthlyTotal)), "90,000.00");
+  EXPECT_EQ(trimmed(w->text(form("DOM:MONTHLYTOTAL"))), "90,000.00");
 
   // OK is refused while the total cannot hold the sum: nothing stored with a stale total.
   driver.activate(w);
-  ASSERT_TRUE(driver.press(w, fOk));
+  ASSERT_TRUE(driver.press(w, form("OK")));
   ASSERT_TRUE(expectMessage(driver, "Domain Data Error", _, rt::button::Ok));
   driver.pump();
   EXPECT_TRUE(driver.isOpen(w));
   driver.activate(w);
-  EXPECT_EQ(w->focusedControl(), fDesignMaint);
-  driver.press(w, fCancel);
+  EXPECT_EQ(w->focusedControl(), form("DOM:DESIGNMOCOST"));
+  driver.press(w, form("Cancel"));
   ASSERT_TRUE(driver.waitForClose("UpdateDomains"));
   release();
   const auto recs = readRecords<DomainsRecord>(DomainsDesc());
@@ -220,9 +192,12 @@ TEST_F(DomainsTest, RefusedInputStaysWithItsMessage) {
     const std::string& says;
     int redraw;  // what the user does next: another tab, or another cost accepted
   } cases[] = {
-      {fRenewal, "02/31/2026", date, 0},   {fRenewal, "00/00/0000", date, 0},
-      {fRenewal, "abc", date, 0},          {fHosting, "123456789", number, fDesignMaint},
-      {fHosting, "999,999.99", number, 0},  // the picture shows it; DECIMAL cannot hold it
+      {form("DOM:RENEWALDATE"), "02/31/2026", date, 0},
+      {form("DOM:RENEWALDATE"), "00/00/0000", date, 0},
+      {form("DOM:RENEWALDATE"), "abc", date, 0},
+      {form("DOM:HOSTMOCOST"), "123456789", number, form("DOM:DESIGNMOCOST")},
+      {form("DOM:HOSTMOCOST"), "999,999.99", number,
+       0},  // the picture shows it; DECIMAL cannot hold it
   };
   // The focus put into the field; then as a user: its text replaced, Tab to leave it.
   auto typeInto = [&](int control, const char* text) {
@@ -245,22 +220,22 @@ TEST_F(DomainsTest, RefusedInputStaysWithItsMessage) {
     if (c.redraw)
       typeInto(c.redraw, "1.00");
     else
-      ASSERT_TRUE(driver.selectTab(w, fSheet, 3));
+      ASSERT_TRUE(driver.selectTab(w, form.sheet(), 3));
     driver.pump();
     EXPECT_EQ(trimmed(w->text(c.control)), c.typed);
   }
-  EXPECT_EQ(trimmed(w->text(fMonthlyTotal)), "10.95");
+  EXPECT_EQ(trimmed(w->text(form("DOM:MONTHLYTOTAL"))), "10.95");
   // Mended, the field is taken and shows as its picture does.
-  typeInto(fHosting, "12");
-  EXPECT_EQ(trimmed(w->text(fHosting)), "12.00");
+  typeInto(form("DOM:HOSTMOCOST"), "12");
+  EXPECT_EQ(trimmed(w->text(form("DOM:HOSTMOCOST"))), "12.00");
   EXPECT_FALSE(w->widget()->findChild<QLabel*>("refusalTip")->isVisible());
-  EXPECT_EQ(trimmed(w->text(fMonthlyTotal)), "13.00");
+  EXPECT_EQ(trimmed(w->text(form("DOM:MONTHLYTOTAL"))), "13.00");
   // OK goes back to a field still refused.
-  ASSERT_TRUE(driver.press(w, fOk));
+  ASSERT_TRUE(driver.press(w, form("OK")));
   EXPECT_TRUE(driver.isOpen(w));
-  EXPECT_EQ(w->focusedControl(), fRenewal);
-  EXPECT_EQ(trimmed(w->text(fRenewal)), "abc");
-  driver.press(w, fCancel);
+  EXPECT_EQ(w->focusedControl(), form("DOM:RENEWALDATE"));
+  EXPECT_EQ(trimmed(w->text(form("DOM:RENEWALDATE"))), "abc");
+  driver.press(w, form("Cancel"));
   ASSERT_TRUE(driver.waitForClose("UpdateDomains"));
   release();
   EXPECT_EQ(readRecords<DomainsRecord>(DomainsDesc())[0].RENEWALDATE, rt::dateFromYmd(2026, 3, 1));
@@ -271,14 +246,14 @@ TEST_F(DomainsTest, APlaceholderNameOfOneIsBlankedWhenTheFormOpens) {
   addDomain("10");
   rt::Window* w = change("1");
   ASSERT_TRUE(w);
-  EXPECT_EQ(trimmed(w->text(fName)), "");
-  driver.press(w, fCancel);
+  EXPECT_EQ(trimmed(w->text(form("DOM:DOMAINNAME"))), "");
+  driver.press(w, form("Cancel"));
   ASSERT_TRUE(driver.waitForClose("UpdateDomains"));
   release();
   w = change("10");
   ASSERT_TRUE(w);
-  EXPECT_EQ(trimmed(w->text(fName)), "10");
-  driver.press(w, fCancel);
+  EXPECT_EQ(trimmed(w->text(form("DOM:DOMAINNAME"))), "10");
+  driver.press(w, form("Cancel"));
   ASSERT_TRUE(driver.waitForClose("UpdateDomains"));
 }
 
@@ -290,12 +265,12 @@ TEST_F(DomainsTest, AMissingLocalDirectoryIsAskedAboutAndCreatedOnYes) {
   ASSERT_TRUE(w);
 
   // An existing directory raises nothing.
-  ASSERT_TRUE(driver.type(w, fLocalDir, existing));
+  ASSERT_TRUE(driver.type(w, form("DOM:DEFAULTLOCALDIR"), existing));
   driver.pump();
   EXPECT_EQ(driver.messageBox(), nullptr);
 
   // No: the field keeps the value and has the focus again.
-  ASSERT_TRUE(driver.type(w, fLocalDir, fresh));
+  ASSERT_TRUE(driver.type(w, form("DOM:DEFAULTLOCALDIR"), fresh));
   ASSERT_TRUE(expectMessage(driver, "Data Warning",
                             "The directory entered, does not exist.||\"" + fresh +
                                 "\"||Do you wish to create it (only 1 level deep)?",
@@ -303,16 +278,16 @@ TEST_F(DomainsTest, AMissingLocalDirectoryIsAskedAboutAndCreatedOnYes) {
   driver.pump();
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(fresh)));
   driver.activate(w);  // offscreen, the box took the activation with it
-  EXPECT_EQ(w->focusedControl(), fLocalDir);
-  EXPECT_EQ(trimmed(w->text(fLocalDir)), fresh);
+  EXPECT_EQ(w->focusedControl(), form("DOM:DEFAULTLOCALDIR"));
+  EXPECT_EQ(trimmed(w->text(form("DOM:DEFAULTLOCALDIR"))), fresh);
 
   // Yes creates it.
-  ASSERT_TRUE(driver.type(w, fLocalDir, fresh));
+  ASSERT_TRUE(driver.type(w, form("DOM:DEFAULTLOCALDIR"), fresh));
   ASSERT_TRUE(expectMessage(driver, "Data Warning", _, rt::button::Yes));
   driver.pump();
   EXPECT_TRUE(QFileInfo(QString::fromStdString(fresh)).isDir());
   EXPECT_EQ(driver.messageBox(), nullptr);
-  driver.press(w, fCancel);
+  driver.press(w, form("Cancel"));
   ASSERT_TRUE(driver.waitForClose("UpdateDomains"));
 }
 
@@ -321,16 +296,16 @@ TEST_F(DomainsTest, AFailedDirectoryCreationIsReportedAndReturnsToTheField) {
   const std::string deep = dir.path().toStdString() + "/no/such/level";
   rt::Window* w = change("site.com");
   ASSERT_TRUE(w);
-  ASSERT_TRUE(driver.type(w, fLocalDir, deep));
+  ASSERT_TRUE(driver.type(w, form("DOM:DEFAULTLOCALDIR"), deep));
   ASSERT_TRUE(expectMessage(driver, "Data Warning", _, rt::button::Yes));
   ASSERT_TRUE(expectMessage(driver, "Data Warning",
                             AllOf(HasSubstr("could not be created"), HasSubstr(deep)),
                             rt::button::Ok));
   driver.pump();
   driver.activate(w);  // offscreen, the box took the activation with it
-  EXPECT_EQ(w->focusedControl(), fLocalDir);
+  EXPECT_EQ(w->focusedControl(), form("DOM:DEFAULTLOCALDIR"));
   EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(deep)));
-  driver.press(w, fCancel);
+  driver.press(w, form("Cancel"));
   ASSERT_TRUE(driver.waitForClose("UpdateDomains"));
 }
 
@@ -338,23 +313,23 @@ TEST_F(DomainsTest, WebAndMailButtonsHandTheirAddressesToTheShell) {
   addDomain("site.com");
   rt::Window* w = change("site.com");
   ASSERT_TRUE(w);
-  ASSERT_TRUE(driver.type(w, fPrimaryIp, "192.168.1.20"));
-  ASSERT_TRUE(driver.press(w, fPrimaryWeb));
+  ASSERT_TRUE(driver.type(w, form("DOM:IPPRIMARYADDRESS"), "192.168.1.20"));
+  ASSERT_TRUE(driver.press(w, form.shell("DOM:IPPRIMARYADDRESS")));
   driver.pump();
   // The account of the row, never its forward.
-  ASSERT_TRUE(driver.type(w, fAccount1, "info@site.com"));
-  ASSERT_TRUE(driver.type(w, fForward1, "me@home.net"));
-  ASSERT_TRUE(driver.press(w, fMail1));
+  ASSERT_TRUE(driver.type(w, form("DOM:EMAILACCT0"), "info@site.com"));
+  ASSERT_TRUE(driver.type(w, form("DOM:FORWARD0"), "me@home.net"));
+  ASSERT_TRUE(driver.press(w, form.shell("DOM:EMAILACCT0")));
   driver.pump();
   // Nothing is tested before the call: an empty address still goes out.
-  ASSERT_TRUE(driver.press(w, 42));
+  ASSERT_TRUE(driver.press(w, form.shell("DOM:IPSECONDARYADDRESS")));
   driver.pump();
   ASSERT_EQ(opened.size(), 3u);
   EXPECT_EQ(opened[0], rt::shellUrl("http://www.192.168.1.20"));
   EXPECT_EQ(opened[0].toString().toStdString(), "http://www.192.168.1.20");
   EXPECT_EQ(opened[1], rt::shellUrl("mailto:info@site.com"));
   EXPECT_EQ(opened[2], rt::shellUrl("http://www."));
-  driver.press(w, fCancel);
+  driver.press(w, form("Cancel"));
   ASSERT_TRUE(driver.waitForClose("UpdateDomains"));
 }
 
@@ -364,9 +339,9 @@ TEST_F(DomainsTest, AChosenHostNameIsCutToTheDomainsField) {
   addDomain("site.com");
   rt::Window* w = change("site.com");
   ASSERT_TRUE(w);
-  ASSERT_TRUE(driver.choose(w, fHostList, 1));
+  ASSERT_TRUE(driver.choose(w, form.dropList("DOM:HOST"), 1));
   driver.pump();
-  ASSERT_TRUE(driver.press(w, fOk));
+  ASSERT_TRUE(driver.press(w, form("OK")));
   ASSERT_TRUE(driver.waitForClose("UpdateDomains"));
   release();
   const auto recs = readRecords<DomainsRecord>(DomainsDesc());
@@ -379,12 +354,12 @@ TEST_F(DomainsTest, ADuplicateNameIsRefusedAndTheFormStaysOpen) {
   rt::Window* w = insert();
   ASSERT_TRUE(w);
   EXPECT_EQ(w->title(), "Record will be added");
-  ASSERT_TRUE(driver.type(w, fName, "ALPHA.COM"));
-  ASSERT_TRUE(driver.press(w, fOk));
+  ASSERT_TRUE(driver.type(w, form("DOM:DOMAINNAME"), "ALPHA.COM"));
+  ASSERT_TRUE(driver.press(w, form("OK")));
   driver.pump();
   EXPECT_TRUE(driver.isOpen(w));
   EXPECT_TRUE(rt::defaultReporter().contains(rt::MessageId::DuplicateKey));
-  ASSERT_TRUE(driver.press(w, fCancel));
+  ASSERT_TRUE(driver.press(w, form("Cancel")));
   ASSERT_TRUE(driver.waitForClose("UpdateDomains"));
   const auto recs = readRecords<DomainsRecord>(DomainsDesc());
   ASSERT_EQ(recs.size(), 1u);
@@ -396,18 +371,18 @@ TEST_F(DomainsTest, CancelledInsertsLeaveNoPlaceholderBehind) {
   for (int round = 0; round < 3; ++round) {
     rt::Window* w = insert();
     ASSERT_TRUE(w);
-    EXPECT_EQ(trimmed(w->text(fName)), "");
+    EXPECT_EQ(trimmed(w->text(form("DOM:DOMAINNAME"))), "");
     if (round == 2)
       driver.close(w);  // the close box as well as Cancel
     else
-      ASSERT_TRUE(driver.press(w, fCancel));
+      ASSERT_TRUE(driver.press(w, form("Cancel")));
     ASSERT_TRUE(driver.waitForClose("UpdateDomains"));
     EXPECT_EQ(readRecords<DomainsRecord>(DomainsDesc()).size(), 1u) << round;
   }
   rt::Window* w = insert();
   ASSERT_TRUE(w);
-  ASSERT_TRUE(driver.type(w, fName, "beta.com"));
-  ASSERT_TRUE(driver.press(w, fOk));
+  ASSERT_TRUE(driver.type(w, form("DOM:DOMAINNAME"), "beta.com"));
+  ASSERT_TRUE(driver.press(w, form("OK")));
   ASSERT_TRUE(driver.waitForClose("UpdateDomains"));
   const auto recs = readRecords<DomainsRecord>(DomainsDesc());
   ASSERT_EQ(recs.size(), 2u);
@@ -424,15 +399,15 @@ TEST_F(DomainsTest, BlankNameIsRefusedAtOkAndNothingIsStored) {
     SCOPED_TRACE(inserting ? "insert" : "change");
     rt::Window* w = inserting ? insert() : change("kept.com");
     ASSERT_TRUE(w);
-    ASSERT_TRUE(driver.type(w, fName, "   "));
-    ASSERT_TRUE(driver.type(w, fPrimaryIp, "10.0.0.1"));
-    ASSERT_TRUE(driver.press(w, fOk));
+    ASSERT_TRUE(driver.type(w, form("DOM:DOMAINNAME"), "   "));
+    ASSERT_TRUE(driver.type(w, form("DOM:IPPRIMARYADDRESS"), "10.0.0.1"));
+    ASSERT_TRUE(driver.press(w, form("OK")));
     ASSERT_TRUE(expectMessage(driver, _, "Domain Name is required.", rt::button::Ok));
     driver.pump();
     EXPECT_TRUE(driver.isOpen(w));
     driver.activate(w);  // offscreen, the box took the activation with it
-    EXPECT_EQ(w->focusedControl(), fName);
-    ASSERT_TRUE(driver.press(w, fCancel));
+    EXPECT_EQ(w->focusedControl(), form("DOM:DOMAINNAME"));
+    ASSERT_TRUE(driver.press(w, form("Cancel")));
     ASSERT_TRUE(driver.waitForClose("UpdateDomains"));
     release();
     const auto recs = readRecords<DomainsRecord>(DomainsDesc());
@@ -456,14 +431,14 @@ TEST_F(DomainsTest, DeletingADomainFromTheBrowseDeletesItsPages) {
        }});
   rt::Window* w = open(&BrowseDomains, "BrowseDomains");
   ASSERT_TRUE(w);
-  ASSERT_EQ(driver.rowCount(w, bList), 2);
+  ASSERT_EQ(driver.rowCount(w, browse.list()), 2);
   highlight(w, 1);
-  ASSERT_TRUE(driver.press(w, bDelete));
+  ASSERT_TRUE(driver.press(w, browse("&Delete")));
   driver.pump();
   EXPECT_TRUE(rt::defaultReporter().contains(rt::MessageId::ConfirmDelete));
-  EXPECT_TRUE(driver.waitUntil([&] { return driver.rowCount(w, bList) == 1; }));
-  EXPECT_EQ(driver.cell(w, bList, 1), "b.com");
-  driver.press(w, bClose);
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.rowCount(w, browse.list()) == 1; }));
+  EXPECT_EQ(driver.cell(w, browse.list(), 1), "b.com");
+  driver.press(w, browse("Close"));
   ASSERT_TRUE(driver.waitForClose("BrowseDomains"));
   const auto pages = readRecords<WebPagesRecord>(WebPagesDesc());
   ASSERT_EQ(pages.size(), 1u);
@@ -498,7 +473,7 @@ TEST_F(DomainsTest, DeletingADomainOfManyPagesShowsTheBrowseBusy) {
     std::vector<std::pair<bool, std::string>> seen;  // Delete enabled, status bar
     void reached(rt::CommitPoint p) override {
       if (p == rt::CommitPoint::ChangeBegun)
-        seen.emplace_back(w->enabled(bDelete), bar->currentMessage().toStdString());
+        seen.emplace_back(w->enabled(browse("&Delete")), bar->currentMessage().toStdString());
     }
     bool failCommit() override { return false; }
   } atCommit;
@@ -506,15 +481,15 @@ TEST_F(DomainsTest, DeletingADomainOfManyPagesShowsTheBrowseBusy) {
   atCommit.bar = bar;
   rt::setCommitObserver(&atCommit);
   highlight(w, 1);
-  ASSERT_TRUE(driver.press(w, bDelete));
-  EXPECT_TRUE(driver.waitUntil([&] { return driver.rowCount(w, bList) == 1; }, 60000));
+  ASSERT_TRUE(driver.press(w, browse("&Delete")));
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.rowCount(w, browse.list()) == 1; }, 60000));
   rt::setCommitObserver(nullptr);
   ASSERT_EQ(atCommit.seen.size(), 1u);
   EXPECT_FALSE(atCommit.seen[0].first);
   EXPECT_EQ(atCommit.seen[0].second.rfind("Deleting: ", 0), 0u) << atCommit.seen[0].second;
-  EXPECT_TRUE(w->enabled(bDelete));
+  EXPECT_TRUE(w->enabled(browse("&Delete")));
   EXPECT_EQ(bar->currentMessage().toStdString().find("Deleting"), std::string::npos);
-  driver.press(w, bClose);
+  driver.press(w, browse("Close"));
   ASSERT_TRUE(driver.waitForClose("BrowseDomains"));
   EXPECT_TRUE(readRecords<WebPagesRecord>(WebPagesDesc()).empty());
   EXPECT_TRUE(readRecords<WPMetaRecord>(WPMetaDesc()).empty());
@@ -524,15 +499,15 @@ TEST_F(DomainsTest, TheLocatorBeyondTheLastNameStaysOnTheLastRow) {
   for (const char* n : {"delta.com", "alpha.com", "charlie.com"}) addDomain(n);
   rt::Window* w = open(&BrowseDomains, "BrowseDomains");
   ASSERT_TRUE(w);
-  ASSERT_EQ(driver.rowCount(w, bList), 3);
-  EXPECT_EQ(driver.cell(w, bList, 1), "alpha.com");
-  ASSERT_TRUE(driver.type(w, bLocator, "C"));
+  ASSERT_EQ(driver.rowCount(w, browse.list()), 3);
+  EXPECT_EQ(driver.cell(w, browse.list(), 1), "alpha.com");
+  ASSERT_TRUE(driver.type(w, browse.locator(), "C"));
   driver.pump();
   EXPECT_EQ(highlighted(w), 2);
-  ASSERT_TRUE(driver.type(w, bLocator, "zzz"));
+  ASSERT_TRUE(driver.type(w, browse.locator(), "zzz"));
   driver.pump();
   EXPECT_EQ(highlighted(w), 3);
-  driver.press(w, bClose);
+  driver.press(w, browse("Close"));
   ASSERT_TRUE(driver.waitForClose("BrowseDomains"));
 }
 
@@ -541,23 +516,23 @@ TEST_F(DomainsTest, TheStatusBarFollowsTheFocusedControl) {
   ASSERT_TRUE(w);
   auto* bar = w->widget()->findChild<QStatusBar*>();
   ASSERT_NE(bar, nullptr);
-  w->control(8)->setFocus();
+  w->control(browse.locator())->setFocus();
   driver.pump();
   EXPECT_EQ(bar->currentMessage().toStdString(), "This is the actual domain name.");
-  w->control(1)->setFocus();
+  w->control(browse.list())->setFocus();
   driver.pump();
   EXPECT_EQ(bar->currentMessage().toStdString(), "Browsing Records");
-  w->control(bClose)->setFocus();
+  w->control(browse("Close"))->setFocus();
   driver.pump();
   EXPECT_EQ(bar->currentMessage().toStdString(), "Browse Domains File");
-  driver.press(w, bClose);
+  driver.press(w, browse("Close"));
   ASSERT_TRUE(driver.waitForClose("BrowseDomains"));
 }
 
 TEST_F(DomainsTest, LayoutsStartAsDesignedAndF9TwiceReturnsToTheUsersLayout) {
   rt::Window* w = open(&BrowseDomains, "BrowseDomains");
   ASSERT_TRUE(w);
-  driver.press(w, bClose);
+  driver.press(w, browse("Close"));
   ASSERT_TRUE(driver.waitForClose("BrowseDomains"));
   EXPECT_EQ(ini("BrowseDomains", "?Browse:1:ORIG"), kDesign);
   EXPECT_EQ(ini("BrowseDomains", "?Browse:1:USER"), kDesign);
@@ -569,9 +544,9 @@ TEST_F(DomainsTest, LayoutsStartAsDesignedAndF9TwiceReturnsToTheUsersLayout) {
     SCOPED_TRACE(presses);
     w = open(&BrowseDomains, "BrowseDomains");
     ASSERT_TRUE(w);
-    for (int i = 0; i < presses; ++i) driver.pressKey(w, bList, rt::key::F9);
+    for (int i = 0; i < presses; ++i) driver.pressKey(w, browse.list(), rt::key::F9);
     driver.pump();
-    driver.press(w, bClose);
+    driver.press(w, browse("Close"));
     ASSERT_TRUE(driver.waitForClose("BrowseDomains"));
     // What shows at the close is kept as the user's layout.
     EXPECT_EQ(ini("BrowseDomains", "?Browse:1:USER"), presses == 2 ? user : kDesign);
@@ -584,25 +559,25 @@ TEST_F(DomainsTest, ButtonsForWindowsNotInTheProgramAreUnavailable) {
   const ProcedureEntry pages = SetProcedure("BrowseWebPages", nullptr);
   rt::Window* w = open(&BrowseDomains, "BrowseDomains");
   ASSERT_TRUE(w);
-  EXPECT_FALSE(w->enabled(bWebPages));
-  EXPECT_FALSE(w->enabled(bHosts));
-  EXPECT_TRUE(w->enabled(bRegistrars));
+  EXPECT_FALSE(w->enabled(browse("Web Pages")));
+  EXPECT_FALSE(w->enabled(browse("Hosts")));
+  EXPECT_TRUE(w->enabled(browse("Registrars")));
   EXPECT_EQ(w->title(), "Browse the Domains File");
   // An empty file still inserts.
-  ASSERT_TRUE(driver.press(w, bInsert));
+  ASSERT_TRUE(driver.press(w, browse("&Insert")));
   rt::Window* f = driver.waitForWindow("UpdateDomains");
   ASSERT_TRUE(f);
-  driver.press(f, fCancel);
+  driver.press(f, form("Cancel"));
   ASSERT_TRUE(driver.waitForClose("UpdateDomains"));
   // Registrars opens modal over the browse and returns to it.
-  ASSERT_TRUE(driver.press(w, bRegistrars));
+  ASSERT_TRUE(driver.press(w, browse("Registrars")));
   rt::Window* r = driver.waitForWindow("BrowseRegistrars");
   ASSERT_TRUE(r);
   EXPECT_TRUE(w->blocked());
-  driver.press(r, 8);
+  driver.press(r, registrars("Close"));
   ASSERT_TRUE(driver.waitForClose("BrowseRegistrars"));
   EXPECT_FALSE(w->blocked());
-  driver.press(w, bClose);
+  driver.press(w, browse("Close"));
   ASSERT_TRUE(driver.waitForClose("BrowseDomains"));
   SetProcedure("BrowseHosts", hosts);
   SetProcedure("BrowseWebPages", pages);
@@ -617,20 +592,20 @@ TEST_F(DomainsTest, ARegistrarAddedFromTheBrowseLeavesTheDomainsAsTheyWere) {
   const auto before = readRecords<DomainsRecord>(DomainsDesc());
   rt::Window* w = open(&BrowseDomains, "BrowseDomains");
   ASSERT_TRUE(w);
-  ASSERT_TRUE(driver.press(w, bRegistrars));
+  ASSERT_TRUE(driver.press(w, browse("Registrars")));
   rt::Window* r = driver.waitForWindow("BrowseRegistrars");
   ASSERT_TRUE(r);
-  ASSERT_TRUE(driver.press(r, 2));
+  ASSERT_TRUE(driver.press(r, registrars("&Insert")));
   rt::Window* f = driver.waitForWindow("UpdateRegistrars");
   ASSERT_TRUE(f);
-  ASSERT_TRUE(driver.type(f, 5, "New Registry"));
-  ASSERT_TRUE(driver.press(f, 33));
+  ASSERT_TRUE(driver.type(f, registrar("REG:COMPANYNAME"), "New Registry"));
+  ASSERT_TRUE(driver.press(f, registrar("OK")));
   ASSERT_TRUE(driver.waitForClose("UpdateRegistrars"));
-  EXPECT_EQ(driver.rowCount(r, 1), 1);
-  ASSERT_TRUE(driver.press(r, 8));
+  EXPECT_EQ(driver.rowCount(r, registrars.list()), 1);
+  ASSERT_TRUE(driver.press(r, registrars("Close")));
   ASSERT_TRUE(driver.waitForClose("BrowseRegistrars"));
-  EXPECT_EQ(driver.cell(w, bList, 1), "a.com");
-  ASSERT_TRUE(driver.press(w, bClose));
+  EXPECT_EQ(driver.cell(w, browse.list(), 1), "a.com");
+  ASSERT_TRUE(driver.press(w, browse("Close")));
   ASSERT_TRUE(driver.waitForClose("BrowseDomains"));
   const auto after = readRecords<DomainsRecord>(DomainsDesc());
   ASSERT_EQ(after.size(), 1u);
@@ -650,15 +625,15 @@ TEST_F(DomainsTest, WebPagesFindsTheHighlightedDomainInTheBuffer) {
       SetProcedure("BrowseWebPages", [] { seen().push_back(DOM.DOMAINNAME.str()); });
   rt::Window* w = open(&BrowseDomains, "BrowseDomains");
   ASSERT_TRUE(w);
-  ASSERT_TRUE(w->enabled(bWebPages));
+  ASSERT_TRUE(w->enabled(browse("Web Pages")));
   highlight(w, 2);
   driver.pump();
-  ASSERT_TRUE(driver.press(w, bWebPages));
+  ASSERT_TRUE(driver.press(w, browse("Web Pages")));
   highlight(w, 3);
   driver.pump();
-  ASSERT_TRUE(driver.press(w, bWebPages));
+  ASSERT_TRUE(driver.press(w, browse("Web Pages")));
   EXPECT_EQ(seen(), (std::vector<std::string>{"b.com", "c.com"}));
-  driver.press(w, bClose);
+  driver.press(w, browse("Close"));
   ASSERT_TRUE(driver.waitForClose("BrowseDomains"));
   SetProcedure("BrowseWebPages", before);
 }
@@ -680,17 +655,17 @@ TEST_F(DomainsFromFrameTest, TheMainWorkAreaAddsADomainAndShowsIt) {
   rt::Window* b = driver.waitForWindow("BrowseDomains");
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(rt::requestedStack(b->thread()), 50000);
-  EXPECT_EQ(driver.rowCount(b, 1), 0);
-  ASSERT_TRUE(driver.press(b, 2));
+  EXPECT_EQ(driver.rowCount(b, domaintest::browse.list()), 0);
+  ASSERT_TRUE(driver.press(b, domaintest::browse("&Insert")));
   rt::Window* f = driver.waitForWindow("UpdateDomains");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->thread(), b->thread());
-  ASSERT_TRUE(driver.type(f, 4, "new.com"));
-  ASSERT_TRUE(driver.press(f, 125));
+  ASSERT_TRUE(driver.type(f, domaintest::form("DOM:DOMAINNAME"), "new.com"));
+  ASSERT_TRUE(driver.press(f, domaintest::form("OK")));
   ASSERT_TRUE(driver.waitForClose("UpdateDomains"));
-  EXPECT_TRUE(driver.waitUntil([&] { return driver.rowCount(b, 1) == 1; }));
-  EXPECT_EQ(driver.cell(b, 1, 1), "new.com");
-  ASSERT_TRUE(driver.press(b, 12));
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.rowCount(b, domaintest::browse.list()) == 1; }));
+  EXPECT_EQ(driver.cell(b, domaintest::browse.list(), 1), "new.com");
+  ASSERT_TRUE(driver.press(b, domaintest::browse("Close")));
   ASSERT_TRUE(driver.waitForClose("BrowseDomains"));
   exitProgram();
   const auto recs = domaintest::readRecords<DomainsRecord>(DomainsDesc());

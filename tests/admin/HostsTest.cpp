@@ -9,6 +9,7 @@
 #include "runtime/ui/TableWindows.h"
 #include "tests/support/DomainsTestFixture.h"
 #include "tests/support/ExpectMessage.h"
+#include "tests/support/TableControls.h"
 #include "tests/support/TestHelpers.h"
 
 using rt::testing::expectMessage;
@@ -18,28 +19,8 @@ using ::testing::_;
 namespace domaintest {
 namespace {
 
-enum { bList = 1, bInsert, bChange, bPrint, bClose = 8 };
-
-const rt::WindowTable& formTable() {
-  for (const rt::RegisteredTable& t : rt::windowTables())
-    if (std::string_view(t.name) == "UpdateHosts") return t.table();
-  throw std::logic_error("no UpdateHosts table");
-}
-
-// The form's control that edits a field.
-int control(std::string_view field) {
-  for (const rt::ControlRow& r : formTable().controls)
-    if (r.field && field == r.field) return r.number;
-  ADD_FAILURE() << "no control for " << field;
-  return 0;
-}
-
-int button(std::string_view text) {
-  for (const rt::ControlRow& r : formTable().controls)
-    if (r.kind == rt::ControlKind::Button && text == r.text) return r.number;
-  ADD_FAILURE() << "no button " << text;
-  return 0;
-}
+// The browse's controls and the form's.
+const tabletest::Controls browser{"BrowseHosts"}, control{"UpdateHosts"};
 
 void addHost(std::string_view name, std::string_view recid = "") {
   addRecords<HostsRecord>(HostsDesc(), {[&](HostsRecord& r) {
@@ -92,7 +73,7 @@ class HostsTest : public WindowsTest {
   rt::Window* openForm(rt::Request request) { return open(&UpdateHosts, "UpdateHosts", request); }
   // The browse's Change on its first row.
   rt::Window* change(rt::Window* browse) {
-    if (!driver.press(browse, bChange)) return nullptr;
+    if (!driver.press(browse, browser("&Change"))) return nullptr;
     return driver.waitForWindow("UpdateHosts");
   }
 
@@ -138,9 +119,9 @@ TEST_F(HostsTest, ANewHostKeepsItsIdAndTheSameTwoLinksThroughLaterChanges) {
   rt::Window* b = openBrowse();
   ASSERT_TRUE(b);
   EXPECT_EQ(b->title(), "Browse the Hosts File");
-  EXPECT_EQ(driver.rowCount(b, bList), 0);
-  EXPECT_FALSE(b->enabled(bPrint));  // no host to print
-  ASSERT_TRUE(driver.press(b, bInsert));
+  EXPECT_EQ(driver.rowCount(b, browser.list()), 0);
+  EXPECT_FALSE(b->enabled(browser("&Print All Hosts")));  // no host to print
+  ASSERT_TRUE(driver.press(b, browser("&Insert")));
   rt::Window* f = driver.waitForWindow("UpdateHosts");
   ASSERT_TRUE(f);
   EXPECT_EQ(f->title(), "Record Will Be Added");
@@ -175,7 +156,7 @@ TEST_F(HostsTest, ANewHostKeepsItsIdAndTheSameTwoLinksThroughLaterChanges) {
   EXPECT_EQ(hosts[0].RECID.str(), id);
   EXPECT_EQ(links(), (std::vector<Link>{{id, 2, "Renamed Host", "https://renamed.example"},
                                         {"A" + id, 1, cut, "help@host.example"}}));
-  ASSERT_TRUE(driver.press(b, bClose));
+  ASSERT_TRUE(driver.press(b, browser("Close")));
   ASSERT_TRUE(driver.waitForClose("BrowseHosts"));
   EXPECT_EQ(ini("BrowseHosts", "?Browse:1:ORIG"),
             "20C|M~Use~L(2)@s1@80L(2)|M~Host Name~@s50@80L(2)|M~Contact Name~@s30@80L(2)|M~Phone "
@@ -239,15 +220,16 @@ TEST_F(HostsTest, TheDomainBrowseOpensTheHostsAndADeletedHostLeavesItsLinks) {
   addLink({"HS9", 2, "Gone Host", "www.gone.example"});
   rt::Window* d = open(&BrowseDomains, "BrowseDomains");
   ASSERT_TRUE(d);
-  ASSERT_TRUE(d->enabled(10));
-  ASSERT_TRUE(driver.press(d, 10));  // "Hosts", modal on the browse's thread
+  const int hosts = tabletest::Controls{"BrowseDomains"}("Hosts");
+  ASSERT_TRUE(d->enabled(hosts));
+  ASSERT_TRUE(driver.press(d, hosts));  // modal on the browse's thread
   rt::Window* b = driver.waitForWindow("BrowseHosts");
   ASSERT_TRUE(b);
   EXPECT_EQ(b->thread(), d->thread());
-  ASSERT_EQ(driver.rowCount(b, bList), 1);
-  ASSERT_TRUE(driver.press(b, 5));  // Delete, confirmed
-  EXPECT_TRUE(driver.waitUntil([&] { return driver.rowCount(b, bList) == 0; }));
-  ASSERT_TRUE(driver.press(b, bClose));
+  ASSERT_EQ(driver.rowCount(b, browser.list()), 1);
+  ASSERT_TRUE(driver.press(b, browser("&Delete")));  // confirmed
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.rowCount(b, browser.list()) == 0; }));
+  ASSERT_TRUE(driver.press(b, browser("Close")));
   ASSERT_TRUE(driver.waitForClose("BrowseHosts"));
   EXPECT_TRUE(readRecords<HostsRecord>(HostsDesc()).empty());
   EXPECT_EQ(links().size(), 1u);
@@ -278,7 +260,7 @@ TEST_F(HostsTest, ChecksStoreYAndNAndEveryOptionStoresItsValue) {
   };
   auto radioOf = [](const Case& c) {
     const int group = control(c.field);
-    for (const rt::ControlRow& r : formTable().controls)
+    for (const rt::ControlRow& r : control.table().controls)
       if (r.parent == group && std::string_view(r.text) == c.radio) return r.number;
     ADD_FAILURE() << c.radio;
     return 0;
@@ -299,7 +281,7 @@ TEST_F(HostsTest, ChecksStoreYAndNAndEveryOptionStoresItsValue) {
   ASSERT_TRUE(driver.waitForClose("UpdateHosts"));
   auto hosts = readRecords<HostsRecord>(HostsDesc());
   ASSERT_EQ(hosts.size(), 1u);
-  for (const rt::ControlRow& r : formTable().controls) {
+  for (const rt::ControlRow& r : control.table().controls) {
     if (r.kind != rt::ControlKind::Check) continue;
     EXPECT_EQ(field(hosts[0], r.field), r.field == std::string_view("HOS:TELNETACCESS") ? "Y" : "N")
         << r.field;
@@ -362,7 +344,7 @@ TEST_F(HostsTest, ALinkThatCannotBeReadIsReportedAndNothingIsWritten) {
   EXPECT_TRUE(rt::defaultReporter().contains(rt::MessageId::FileAccessError));
   EXPECT_EQ(failing.writes, 0);
   EXPECT_TRUE(driver.isOpen(f));  // the host waits with its links
-  ASSERT_TRUE(driver.press(f, button("Cancel")));
+  ASSERT_TRUE(driver.press(f, control("Cancel")));
   ASSERT_TRUE(driver.waitForClose("UpdateHosts"));
   EXPECT_EQ(links(), (std::vector<Link>{{"HS5", 2, "Kept Host", "www.kept.example"}}));
   EXPECT_EQ(readRecords<HostsRecord>(HostsDesc())[0].URL.str(), "");

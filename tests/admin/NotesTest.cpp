@@ -7,11 +7,11 @@
 #include "runtime/text/Picture.h"
 #include "tests/support/DomainsTestFixture.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/TableControls.h"
 
 namespace {
 
-enum { bList = 1, bInsert = 3, bChange = 4, bClose = 9 };
-enum { fTopic = 3, fDate = 6, fReminder = 7, fOk = 10 };
+const tabletest::Controls browse{"BrowseNotes"}, form{"Updatednotes"};
 
 struct NoteRow {
   const char* topic;
@@ -30,12 +30,13 @@ void makeNotes(const std::vector<NoteRow>& rows) {
 
 std::vector<std::string> topics(rt::TestDriver& d, rt::Window* w) {
   std::vector<std::string> out;
-  for (int r = 1; r <= d.rowCount(w, bList); ++r) out.push_back(d.cell(w, bList, r, 2));
+  for (int r = 1; r <= d.rowCount(w, browse.list()); ++r)
+    out.push_back(d.cell(w, browse.list(), r, 2));
   return out;
 }
 
 bool hasIcon(rt::Window* w, int row) {
-  const QAbstractItemModel* m = w->listView(bList)->model();
+  const QAbstractItemModel* m = w->listView(browse.list())->model();
   return !m->data(m->index(row, 0), Qt::DecorationRole).isNull();
 }
 
@@ -55,7 +56,7 @@ TEST_F(StartupNotesTest, EachReminderNoteOpensTheReminderOnlyBrowse) {
     EXPECT_EQ(b->title(), "Notes File");
     EXPECT_EQ(topics(driver, b), (std::vector<std::string>{"renew a", "renew b"}));
     EXPECT_TRUE(hasIcon(b, 0));
-    ASSERT_TRUE(driver.press(b, bClose));
+    ASSERT_TRUE(driver.press(b, browse("Close")));
     driver.pump();  // the scan goes on to the next note
   }
   EXPECT_TRUE(driver.waitForClose("BrowseNotes"));
@@ -73,14 +74,14 @@ TEST_F(NotesTest, ClearingTheReminderBoxTakesTheNoteOffTheReminderList) {
   rt::Window* b = open(&BrowseNotes, "BrowseNotes");
   ASSERT_TRUE(b);
   ASSERT_EQ(topics(driver, b), (std::vector<std::string>{"renew a", "renew b"}));
-  ASSERT_TRUE(driver.press(b, bChange));
+  ASSERT_TRUE(driver.press(b, browse("&Change")));
   rt::Window* f = driver.waitForWindow("Updatednotes");
   ASSERT_TRUE(f);
   EXPECT_EQ(f->title(), "Changing a Notes Record");
-  ASSERT_TRUE(driver.press(f, fReminder));
-  ASSERT_TRUE(driver.press(f, fOk));
+  ASSERT_TRUE(driver.press(f, form("DNO:REMINDER")));
+  ASSERT_TRUE(driver.press(f, form("OK")));
   ASSERT_TRUE(driver.waitForClose("Updatednotes"));
-  EXPECT_TRUE(driver.waitUntil([&] { return driver.rowCount(b, bList) == 1; }));
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.rowCount(b, browse.list()) == 1; }));
   EXPECT_EQ(topics(driver, b), (std::vector<std::string>{"renew b"}));
   driver.close(b);  // the close box ends the reminder-only showing too
   ASSERT_TRUE(driver.waitForClose("BrowseNotes"));
@@ -97,13 +98,13 @@ TEST_F(NotesTest, ClearingTheReminderBoxTakesTheNoteOffTheReminderList) {
 TEST_F(NotesTest, ANewNoteShowsTodaysDateBeforeAnythingIsTyped) {
   rt::Window* b = open(&BrowseNotes, "BrowseNotes");
   ASSERT_TRUE(b);
-  ASSERT_TRUE(driver.press(b, bInsert));
+  ASSERT_TRUE(driver.press(b, browse("&Insert")));
   rt::Window* f = driver.waitForWindow("Updatednotes");
   ASSERT_TRUE(f);
   EXPECT_EQ(f->title(), "Adding a Notes Record");
   const std::int32_t today = rt::TODAY();
-  EXPECT_EQ(f->text(fDate), rt::Picture("@d17").format(rt::DateValue{today}));
-  EXPECT_EQ(driver.focusedControl(), fTopic);
+  EXPECT_EQ(f->text(form("DNO:DATE")), rt::Picture("@d17").format(rt::DateValue{today}));
+  EXPECT_EQ(driver.focusedControl(), form("DNO:TOPIC"));
   ASSERT_TRUE(driver.typeKeys("call the host"));
   ASSERT_TRUE(driver.hitKey(Qt::Key_Return));
   ASSERT_TRUE(driver.waitForClose("Updatednotes"));

@@ -8,13 +8,14 @@
 #include "common/Procedures.h"
 #include "tests/support/DomainsTestFixture.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/TableControls.h"
 
 namespace admintest {
 namespace {
 
 using domaintest::readRecords;
 
-enum : int { bList = 1, fRegLogin = 12, fRegLoginPwd = 14 };
+const tabletest::Controls domains{"BrowseDomains"}, domain{"UpdateDomains"};
 
 // The whole program, as its procedure threads each keep their own record buffers.
 class RecordChangedTest : public ProgramTest {
@@ -50,7 +51,7 @@ class RecordChangedTest : public ProgramTest {
   // The browse's list takes the keys, as after a click on its row.
   void focusList(rt::Window* browse) {
     driver.activate(browse);
-    browse->listView(bList)->setFocus();
+    browse->listView(domains.list())->setFocus();
   }
   // The message box the last key brought up: its caption, answered with a button.
   std::string answered(int button) {
@@ -87,17 +88,17 @@ TEST_F(RecordChangedTest, TheSecondOfTwoFormsOnOneRecordDoesNotStoreOverTheFirst
   rt::Window* f2 = changeFrom(b1);
   ASSERT_TRUE(f1 && f2 && f1 != f2);
 
-  typeInto(f2, fRegLogin, "bobreg");
+  typeInto(f2, domain("DOM:REGLOGIN"), "bobreg");
   ASSERT_TRUE(driver.hitKey(Qt::Key_Return));
   ASSERT_TRUE(driver.waitUntil([&] { return !driver.isOpen(f2); }));
   ASSERT_EQ(stored().REGLOGIN.str(), "bobreg");
 
   // Back in the first form, still showing the old blank login: its OK is refused.
-  typeInto(f1, fRegLoginPwd, "pw1");
+  typeInto(f1, domain("DOM:REGLOGINPWD"), "pw1");
   ASSERT_TRUE(driver.hitKey(Qt::Key_Return));
   EXPECT_EQ(answered(rt::button::No), "Record Changed");
   ASSERT_TRUE(driver.isOpen(f1));
-  EXPECT_EQ(driver.text(f1, fRegLoginPwd), "pw1");  // No: back to what was typed
+  EXPECT_EQ(driver.text(f1, domain("DOM:REGLOGINPWD")), "pw1");  // No: back to what was typed
   EXPECT_EQ(stored().REGLOGIN.str(), "bobreg");
   EXPECT_EQ(stored().REGLOGINPWD.str(), "");
 
@@ -106,9 +107,9 @@ TEST_F(RecordChangedTest, TheSecondOfTwoFormsOnOneRecordDoesNotStoreOverTheFirst
   ASSERT_TRUE(driver.hitKey(Qt::Key_Return));
   EXPECT_EQ(answered(rt::button::Yes), "Record Changed");
   ASSERT_TRUE(driver.isOpen(f1));
-  EXPECT_EQ(driver.text(f1, fRegLogin), "bobreg");
-  EXPECT_EQ(driver.text(f1, fRegLoginPwd), "");
-  typeInto(f1, fRegLoginPwd, "pw1");
+  EXPECT_EQ(driver.text(f1, domain("DOM:REGLOGIN")), "bobreg");
+  EXPECT_EQ(driver.text(f1, domain("DOM:REGLOGINPWD")), "");
+  typeInto(f1, domain("DOM:REGLOGINPWD"), "pw1");
   ASSERT_TRUE(driver.hitKey(Qt::Key_Return));
   ASSERT_TRUE(driver.waitUntil([&] { return !driver.isOpen(f1); }));
   EXPECT_EQ(stored().REGLOGIN.str(), "bobreg");
@@ -126,7 +127,7 @@ TEST_F(RecordChangedTest, AChangeByAnotherProgramIsNeitherOverwrittenNorDeletedU
     return std::system(("sqlite3 DOMAINS.db \"" + std::string(sql) + "\"").c_str());
   };
   ASSERT_EQ(shell("UPDATE Domains SET REGLOGIN = 'shell'"), 0);
-  typeInto(form, fRegLoginPwd, "pw1");
+  typeInto(form, domain("DOM:REGLOGINPWD"), "pw1");
   ASSERT_TRUE(driver.hitKey(Qt::Key_Return));
   EXPECT_EQ(answered(rt::button::No), "Record Changed");
   ASSERT_TRUE(driver.isOpen(form));
@@ -146,7 +147,7 @@ TEST_F(RecordChangedTest, AChangeByAnotherProgramIsNeitherOverwrittenNorDeletedU
   focusList(list);
   ASSERT_TRUE(driver.hitKey(Qt::Key_Delete));
   EXPECT_EQ(answered(rt::button::Yes), "Confirm Delete");
-  ASSERT_TRUE(driver.waitUntil([&] { return driver.rowCount(list, bList) == 0; }));
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.rowCount(list, domains.list()) == 0; }));
   EXPECT_TRUE(readRecords<DomainsRecord>(DomainsDesc()).empty());
 }
 

@@ -8,12 +8,13 @@
 #include "common/Procedures.h"
 #include "runtime/ui/IniAccess.h"
 #include "tests/support/DomainsTestFixture.h"
+#include "tests/support/TableControls.h"
 
 namespace domaintest {
 namespace {
 
-enum { rList = 1, rInsert, rChange, rDelete, rPrint, rClose = 8 };
-enum { gCurrent = 3, gName = 5, gUrl = 7, gWeb = 8, gIcann = 27, gOk = 33, gCancel = 34 };
+const tabletest::Controls browse{"BrowseRegistrars"}, form{"UpdateRegistrars"};
+const tabletest::Controls domain{"UpdateDomains"};
 
 void addRegistrar(std::string_view name) {
   addRecords<RegistrarsRecord>(RegistrarsDesc(),
@@ -36,10 +37,10 @@ TEST_F(RegistrarsTest, ChecksAreStoredAsYAndNAndThePlaceholderNameIsBlanked) {
   rt::Window* w = openForm(rt::Request::Insert);
   ASSERT_TRUE(w);
   EXPECT_EQ(w->title(), "Record will be Added");
-  EXPECT_EQ(w->text(gName), "");
-  ASSERT_TRUE(driver.type(w, gName, "Names Inc"));
-  ASSERT_TRUE(driver.press(w, gCurrent));
-  finish(w, gOk, "UpdateRegistrars");
+  EXPECT_EQ(w->text(form("REG:COMPANYNAME")), "");
+  ASSERT_TRUE(driver.type(w, form("REG:COMPANYNAME"), "Names Inc"));
+  ASSERT_TRUE(driver.press(w, form("REG:CURRENTLYUSE")));
+  finish(w, form("OK"), "UpdateRegistrars");
   auto recs = readRecords<RegistrarsRecord>(RegistrarsDesc());
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(recs[0].COMPANYNAME.str(), "Names Inc");
@@ -51,18 +52,18 @@ TEST_F(RegistrarsTest, AnEmptyRegistrarFileGivesAnEmptyListAndDropList) {
   const ProcedureEntry report = SetProcedure("PrintRegistrars", nullptr);
   rt::Window* b = openBrowse();
   ASSERT_TRUE(b);
-  EXPECT_EQ(driver.rowCount(b, rList), 0);
+  EXPECT_EQ(driver.rowCount(b, browse.list()), 0);
   EXPECT_EQ(b->title(), "Browse the Registrars File");
-  EXPECT_FALSE(b->enabled(rPrint));  // without its report in the program
-  finish(b, rClose, "BrowseRegistrars");
+  EXPECT_FALSE(b->enabled(browse("&Print Registrars")));  // without its report in the program
+  finish(b, browse("Close"), "BrowseRegistrars");
   SetProcedure("PrintRegistrars", report);
 
   rt::Window* f = open(&UpdateDomains, "UpdateDomains", rt::Request::Insert);
   ASSERT_TRUE(f);
-  auto* box = qobject_cast<QComboBox*>(f->control(10));
+  auto* box = qobject_cast<QComboBox*>(f->control(domain.dropList("DOM:REGISTRAR")));
   ASSERT_TRUE(box);
   EXPECT_EQ(box->count(), 0);
-  finish(f, 126, "UpdateDomains");
+  finish(f, domain("Cancel"), "UpdateDomains");
 }
 
 TEST_F(RegistrarsTest, TheDomainFormCopiesTheChosenRegistrar) {
@@ -70,13 +71,13 @@ TEST_F(RegistrarsTest, TheDomainFormCopiesTheChosenRegistrar) {
   addRegistrar("Alpha Registry");
   rt::Window* f = open(&UpdateDomains, "UpdateDomains", rt::Request::Insert);
   ASSERT_TRUE(f);
-  auto* box = qobject_cast<QComboBox*>(f->control(10));
+  auto* box = qobject_cast<QComboBox*>(f->control(domain.dropList("DOM:REGISTRAR")));
   ASSERT_TRUE(box);
   ASSERT_EQ(box->count(), 2);
   EXPECT_EQ(box->itemText(0).toStdString(), "Zed Names");  // record order
-  ASSERT_TRUE(driver.type(f, 4, "mine.com"));
-  ASSERT_TRUE(driver.choose(f, 10, 2));
-  finish(f, 125, "UpdateDomains");
+  ASSERT_TRUE(driver.type(f, domain("DOM:DOMAINNAME"), "mine.com"));
+  ASSERT_TRUE(driver.choose(f, domain.dropList("DOM:REGISTRAR"), 2));
+  finish(f, domain("OK"), "UpdateDomains");
   const auto recs = readRecords<DomainsRecord>(DomainsDesc());
   ASSERT_EQ(recs.size(), 1u);
   EXPECT_EQ(recs[0].REGISTRAR.str(), "Alpha Registry");
@@ -95,23 +96,23 @@ TEST_F(RegistrarsTest, DeletingOrRenamingARegistrarLeavesTheDomainsAlone) {
                                             }});
   rt::Window* b = openBrowse();
   ASSERT_TRUE(b);
-  ASSERT_EQ(driver.rowCount(b, rList), 2);
-  EXPECT_EQ(driver.cell(b, rList, 1, 1), "Alpha Registry");
+  ASSERT_EQ(driver.rowCount(b, browse.list()), 2);
+  EXPECT_EQ(driver.cell(b, browse.list(), 1, 1), "Alpha Registry");
   // A typed initial moves to the first company beginning with it.
-  driver.pressKey(b, rList, 'b');
+  driver.pressKey(b, browse.list(), 'b');
   driver.pump();
-  EXPECT_EQ(b->listView(rList)->currentIndex().row(), 1);
-  ASSERT_TRUE(driver.press(b, rChange));
+  EXPECT_EQ(b->listView(browse.list())->currentIndex().row(), 1);
+  ASSERT_TRUE(driver.press(b, browse("&Change")));
   rt::Window* f = driver.waitForWindow("UpdateRegistrars");
   ASSERT_TRUE(f);
   EXPECT_EQ(f->title(), "Record will be Changed");
-  ASSERT_TRUE(driver.type(f, gName, "Gamma Names"));
-  finish(f, gOk, "UpdateRegistrars");
-  b->listView(rList)->setCurrentIndex(b->listView(rList)->model()->index(0, 0));
-  ASSERT_TRUE(driver.press(b, rDelete));
-  EXPECT_TRUE(driver.waitUntil([&] { return driver.rowCount(b, rList) == 1; }));
-  EXPECT_EQ(driver.cell(b, rList, 1, 1), "Gamma Names");
-  finish(b, rClose, "BrowseRegistrars");
+  ASSERT_TRUE(driver.type(f, form("REG:COMPANYNAME"), "Gamma Names"));
+  finish(f, form("OK"), "UpdateRegistrars");
+  b->listView(browse.list())->setCurrentIndex(b->listView(browse.list())->model()->index(0, 0));
+  ASSERT_TRUE(driver.press(b, browse("&Delete")));
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.rowCount(b, browse.list()) == 1; }));
+  EXPECT_EQ(driver.cell(b, browse.list(), 1, 1), "Gamma Names");
+  finish(b, browse("Close"), "BrowseRegistrars");
   const auto domains = readRecords<DomainsRecord>(DomainsDesc());
   ASSERT_EQ(domains.size(), 2u);
   EXPECT_EQ(domains[0].REGISTRAR.str(), "Alpha Registry");
@@ -122,7 +123,7 @@ TEST_F(RegistrarsTest, DeletingOrRenamingARegistrarLeavesTheDomainsAlone) {
 TEST_F(RegistrarsTest, TheDesignedLayoutIsKeptUnderTheBrowsesSection) {
   rt::Window* b = openBrowse();
   ASSERT_TRUE(b);
-  finish(b, rClose, "BrowseRegistrars");
+  finish(b, browse("Close"), "BrowseRegistrars");
   EXPECT_EQ(ini("BrowseRegistrars", "?Browse:1:ORIG").substr(0, 20), "23C(2)|M~ Use~@s1@80");
 }
 

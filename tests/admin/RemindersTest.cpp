@@ -7,6 +7,7 @@
 #include "runtime/ui/IniAccess.h"
 #include "tests/support/DomainsTestFixture.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/TableControls.h"
 
 namespace domaintest {
 namespace {
@@ -14,18 +15,19 @@ namespace {
 constexpr char kDesign[] =
     "80L(2)|FM~Domain Name~@s50@62R(2)|FM~Reg Date Started~C(0)@D2@60R(2)|FM~Renewal "
     "Date~C(0)@D2@50C(2)|FM~Host Date~C(0)@D2@26L(2)|~Fee Paid~L(0)@n10.2@/";
-enum { nList = 2, nClose = 5, nPrint = 7 };
+const tabletest::Controls reminders{"notice"};
 
 class RemindersTest : public WindowsTest {
  protected:
   rt::Window* openNotice() { return open(&notice, "notice"); }
   void closeNotice(rt::Window* w) {
-    ASSERT_TRUE(driver.press(w, nClose));
+    ASSERT_TRUE(driver.press(w, reminders("Close")));
     ASSERT_TRUE(driver.waitForClose("notice"));
   }
   std::vector<std::string> listed(rt::Window* w) {
     std::vector<std::string> names;
-    for (int r = 1; r <= driver.rowCount(w, nList); ++r) names.push_back(driver.cell(w, nList, r));
+    for (int r = 1; r <= driver.rowCount(w, reminders.list()); ++r)
+      names.push_back(driver.cell(w, reminders.list(), r));
     return names;
   }
 };
@@ -47,7 +49,7 @@ TEST_F(RemindersTest, ListsRenewalsFromTodayToThirtyDaysAheadOnly) {
   EXPECT_EQ(w->title(), "Domain Reminders:   Due In 30 Days or Less");
   EXPECT_EQ(listed(w), (std::vector<std::string>{"in30.com", "today.com"}));
   // No editing, and no printing without the report in the program.
-  EXPECT_FALSE(w->enabled(nPrint));
+  EXPECT_FALSE(w->enabled(reminders("&Print")));
   closeNotice(w);
   SetProcedure("PrintDomains2", report);
 }
@@ -56,7 +58,7 @@ TEST_F(RemindersTest, NoDueDomainOpensAnEmptyList) {
   addDomain("later.com", rt::TODAY() + 100);
   rt::Window* w = openNotice();
   ASSERT_TRUE(w);
-  EXPECT_EQ(driver.rowCount(w, nList), 0);
+  EXPECT_EQ(driver.rowCount(w, reminders.list()), 0);
   closeNotice(w);
 }
 
@@ -99,13 +101,13 @@ TEST_F(RemindersTest, TypingAnInitialMovesToTheFirstDomainBeginningWithIt) {
   for (const char* n : {"alpha.com", "bravo.com", "beta.com", "charlie.com"}) addDomain(n, today);
   rt::Window* w = openNotice();
   ASSERT_TRUE(w);
-  ASSERT_EQ(driver.rowCount(w, nList), 4);
-  driver.pressKey(w, nList, 'C');
+  ASSERT_EQ(driver.rowCount(w, reminders.list()), 4);
+  driver.pressKey(w, reminders.list(), 'C');
   driver.pump();
-  EXPECT_EQ(w->listView(nList)->currentIndex().row(), 3);
-  driver.pressKey(w, nList, 'b');
+  EXPECT_EQ(w->listView(reminders.list())->currentIndex().row(), 3);
+  driver.pressKey(w, reminders.list(), 'b');
   driver.pump();
-  EXPECT_EQ(w->listView(nList)->currentIndex().row(), 1);
+  EXPECT_EQ(w->listView(reminders.list())->currentIndex().row(), 1);
   closeNotice(w);
 }
 
@@ -120,8 +122,8 @@ TEST_F(RemindersTest, PrintRunsTheReportOnTheWindowsThreadOnceItIsInTheProgram) 
   });
   rt::Window* w = openNotice();
   ASSERT_TRUE(w);
-  ASSERT_TRUE(w->enabled(nPrint));
-  ASSERT_TRUE(driver.press(w, nPrint));
+  ASSERT_TRUE(w->enabled(reminders("&Print")));
+  ASSERT_TRUE(driver.press(w, reminders("&Print")));
   EXPECT_EQ(printed, 1);
   EXPECT_EQ(printThread, w->thread());
   closeNotice(w);
@@ -152,9 +154,9 @@ TEST_F(ReminderStartTest, TheStartUpThreadAndTheMenuOpenTheReminderWindow) {
   passSplash();
   rt::Window* n = driver.waitForWindow("notice");
   ASSERT_NE(n, nullptr);
-  EXPECT_EQ(driver.rowCount(n, 2), 1);
-  EXPECT_EQ(driver.cell(n, 2, 1), "due.com");
-  driver.press(n, 5);
+  EXPECT_EQ(driver.rowCount(n, domaintest::reminders.list()), 1);
+  EXPECT_EQ(driver.cell(n, domaintest::reminders.list(), 1), "due.com");
+  driver.press(n, domaintest::reminders("Close"));
   ASSERT_TRUE(driver.waitForClose("notice"));
 
   // "&Reminder Window" starts it on a thread of its own.
@@ -163,8 +165,8 @@ TEST_F(ReminderStartTest, TheStartUpThreadAndTheMenuOpenTheReminderWindow) {
   n = driver.waitForWindow("notice");
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(rt::requestedStack(n->thread()), 25000);
-  EXPECT_EQ(driver.cell(n, 2, 1), "due.com");
-  driver.press(n, 5);
+  EXPECT_EQ(driver.cell(n, domaintest::reminders.list(), 1), "due.com");
+  driver.press(n, domaintest::reminders("Close"));
   ASSERT_TRUE(driver.waitForClose("notice"));
   exitProgram();
 }

@@ -5,13 +5,14 @@
 #include "tests/data/DataTestSupport.h"
 #include "tests/support/DomainsTestFixture.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/TableControls.h"
 
 namespace domaintest {
 namespace {
 
 using SharingTest = WindowsTest;
 
-constexpr int kList = 1, kClose = 12;
+const tabletest::Controls browse{"BrowseDomains"};
 
 TEST_F(SharingTest, DomainBrowseNamesTheHeldFilesInOneMessageOncePerRun) {
   addDomain("a.com");
@@ -29,7 +30,7 @@ TEST_F(SharingTest, DomainBrowseNamesTheHeldFilesInOneMessageOncePerRun) {
     rt::defaultReporter().clear();
     rt::Window* w = open(&BrowseDomains, "BrowseDomains");
     ASSERT_TRUE(w);
-    EXPECT_TRUE(driver.waitUntil([&] { return driver.rowCount(w, kList) == 1; }));
+    EXPECT_TRUE(driver.waitUntil([&] { return driver.rowCount(w, browse.list()) == 1; }));
     std::vector<rt::ReportedMessage> denied;
     for (const auto& m : rt::defaultReporter().messages)
       if (m.id == rt::MessageId::AccessDenied) denied.push_back(m);
@@ -38,7 +39,7 @@ TEST_F(SharingTest, DomainBrowseNamesTheHeldFilesInOneMessageOncePerRun) {
       for (const rt::FileDesc* d : held)
         EXPECT_NE(denied[i].text.find(d->label), std::string::npos) << denied[i].text;
     EXPECT_TRUE(Domains.isReadOnly());
-    driver.press(w, kClose);
+    driver.press(w, browse("Close"));
     ASSERT_TRUE(driver.waitForClose("BrowseDomains"));
   }
 }

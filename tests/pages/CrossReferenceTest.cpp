@@ -11,6 +11,7 @@
 #include "tests/pages/QueryDialogDriving.h"
 #include "tests/support/DomainsTestFixture.h"
 #include "tests/support/ExpectMessage.h"
+#include "tests/support/TableControls.h"
 
 using rt::testing::expectMessage;
 using ::testing::_;
@@ -20,8 +21,6 @@ using ::testing::HasSubstr;
 namespace {
 
 using namespace domaintest;
-
-constexpr int kList = 1, kFind = 3, kChange = 5, kPrint = 6, kClose = 10;
 
 struct Member {
   void (*procedure)();
@@ -85,6 +84,11 @@ const std::vector<std::string> kTyped = {"alpha's (X) & CO",
                                          "') OR ('1'='1"};
 constexpr int kRecords = 10;
 
+// A view's controls, through the table of its window.
+tabletest::Controls controls(const rt::Window* w) {
+  return {w->procedure()};
+}
+
 struct Operator {
   char key;  // typed into the operator's list
   bool (*holds)(const std::string& field, const std::string& value);
@@ -132,10 +136,10 @@ class CrossReferenceTest : public WindowsTest {
 
   std::vector<std::string> shown(rt::Window* w, const Member& m) {
     std::vector<std::string> rows;
-    for (int r = 1; r <= driver.rowCount(w, kList); ++r) {
+    for (int r = 1; r <= driver.rowCount(w, controls(w).list()); ++r) {
       std::string row;
       for (std::size_t c = 0; c < m.columns.size(); ++c)
-        row += rt::CLIP(driver.cell(w, kList, r, static_cast<int>(c))) + "|";
+        row += rt::CLIP(driver.cell(w, controls(w).list(), r, static_cast<int>(c))) + "|";
       rows.push_back(row);
     }
     return rows;
@@ -154,13 +158,13 @@ class CrossReferenceTest : public WindowsTest {
   }
 
   void query(rt::Window* w, std::size_t field, const std::string& value, char op) {
-    typeQuery(driver, w, kFind, field, value, op);
+    typeQuery(driver, w, field, value, op);
   }
 
   // The filter the view hands over when its print button takes the focus.
   std::string handedOver(rt::Window* w) {
     queryfilter[0] = '\0';
-    w->selectControl(kPrint);
+    w->selectControl(controls(w)("Print Selected Records"));
     driver.pump();
     return queryfilter;
   }
@@ -187,7 +191,7 @@ TEST_F(CrossReferenceTest, EachQueryFieldWithEachOperatorShowsExactlyTheRowsThat
     EXPECT_EQ(ini(m.name, "Query1"), handedOver(w));
     EXPECT_NE(ini(m.name, "Query5"), "<none>");
     EXPECT_EQ(ini(m.name, "Query6"), "<none>");
-    driver.press(w, kClose);
+    driver.press(w, controls(w)("Close"));
     ASSERT_TRUE(driver.waitForClose(m.name));
   }
 }
@@ -202,15 +206,15 @@ TEST_F(CrossReferenceTest, AFilterReadBackAndLoadedAgainShowsTheSameRows) {
   ASSERT_EQ(rows.size(), 4u);
   const std::string filter = handedOver(w);
   ASSERT_FALSE(filter.empty());
-  driver.press(w, kClose);
+  driver.press(w, controls(w)("Close"));
   ASSERT_TRUE(driver.waitForClose(m.name));
 
   // Kept as a newer query beside the one the dialog kept, then loaded in a new window.
   rt::iniPut(m.name, {{"Query1", filter}, {"Query2", "UPPER(WPM:MetaName) = 'BETA'"}});
   w = open(m.procedure, m.name);
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(driver.rowCount(w, kList), kRecords);
-  ASSERT_TRUE(driver.press(w, kFind));
+  EXPECT_EQ(driver.rowCount(w, controls(w).list()), kRecords);
+  ASSERT_TRUE(driver.press(w, findButton(w)));
   rt::Window* dialog = driver.waitForWindow("QueryWindow");
   ASSERT_NE(dialog, nullptr);
   auto* kept = qobject_cast<QComboBox*>(dialog->control(rt::QueryWindow::kKeptList));
@@ -222,7 +226,7 @@ TEST_F(CrossReferenceTest, AFilterReadBackAndLoadedAgainShowsTheSameRows) {
   EXPECT_EQ(handedOver(w), filter);
 
   // Escape leaves the query as it was; the dialog keeps its place.
-  ASSERT_TRUE(driver.press(w, kFind));
+  ASSERT_TRUE(driver.press(w, findButton(w)));
   ASSERT_NE(driver.waitForWindow("QueryWindow"), nullptr);
   ASSERT_TRUE(driver.typeKeys("zeta"));
   ASSERT_TRUE(driver.hitKey(Qt::Key_Escape));
@@ -237,16 +241,16 @@ TEST_F(CrossReferenceTest, AFilterTheEvaluatorCannotUseIsReportedAndTheViewStays
   rt::iniPut(m.name, "Query1", "UPPER(WPL:WebPageLink = 'X'");
   rt::Window* w = open(m.procedure, m.name);
   ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(driver.press(w, kFind));
+  ASSERT_TRUE(driver.press(w, findButton(w)));
   rt::Window* dialog = driver.waitForWindow("QueryWindow");
   ASSERT_NE(dialog, nullptr);
   driver.press(dialog, rt::QueryWindow::kLoad);
   ASSERT_TRUE(expectMessage(driver, _, AllOf(HasSubstr("cannot be used: "), HasSubstr("character")),
                             rt::button::Ok));
-  EXPECT_EQ(driver.rowCount(w, kList), kRecords);
+  EXPECT_EQ(driver.rowCount(w, controls(w).list()), kRecords);
   EXPECT_EQ(handedOver(w), "");
   query(w, 0, "beta", 'e');
-  EXPECT_EQ(driver.rowCount(w, kList), 2);
+  EXPECT_EQ(driver.rowCount(w, controls(w).list()), 2);
 }
 
 TEST_F(CrossReferenceTest, PrintBeforeAnyQueryAsksForOneWhateverAnotherViewHandedOver) {
@@ -258,7 +262,7 @@ TEST_F(CrossReferenceTest, PrintBeforeAnyQueryAsksForOneWhateverAnotherViewHande
 
   rt::Window* w = open(kMembers[4].procedure, kMembers[4].name);
   ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(driver.press(w, kPrint));
+  ASSERT_TRUE(driver.press(w, controls(w)("Print Selected Records")));
   ASSERT_TRUE(expectMessage(driver, "Print Selected Records",
                             "No query string to print, Please run query First.", rt::button::Ok));
   EXPECT_EQ(std::string(queryfilter), "");
@@ -272,7 +276,7 @@ TEST_F(CrossReferenceTest, ViewDetailsOpensTheViewFormOnTheChosenRow) {
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(driver.hitKey(Qt::Key_Down));
     ASSERT_TRUE(driver.hitKey(Qt::Key_Down));
-    ASSERT_TRUE(driver.press(w, kChange));
+    ASSERT_TRUE(driver.press(w, controls(w).button(rt::ButtonRole::Change)));
     rt::Window* form = driver.waitForWindow(m.form);
     ASSERT_NE(form, nullptr);
     bool showsPath = false;
@@ -281,7 +285,7 @@ TEST_F(CrossReferenceTest, ViewDetailsOpensTheViewFormOnTheChosenRow) {
     EXPECT_TRUE(showsPath);
     driver.close(form);
     ASSERT_TRUE(driver.waitForClose(m.form));
-    driver.press(w, kClose);
+    driver.press(w, controls(w)("Close"));
     ASSERT_TRUE(driver.waitForClose(m.name));
   }
 }

@@ -7,12 +7,15 @@
 #include "pages/PageDetails.h"
 #include "tests/support/DomainsTestFixture.h"
 #include "tests/support/ExpectMessage.h"
+#include "tests/support/TableControls.h"
 
 using rt::testing::expectMessage;
 
 namespace {
 
 using namespace domaintest;
+
+const tabletest::Controls imageControls{"UpdateWPIMG"};
 
 // A page's detail record of one kind: which file, which fields say whose it is, the field
 // whose text tells the rows apart and the field a view form opens with the focus on.
@@ -53,23 +56,22 @@ struct Member {
   const char* form;
   const char* viewing;
   int textColumn;
-  int change;        // "&View Detail"
-  bool domainEntry;  // else the "Select WebPages" button
+  const char* domainField;  // its entry, else the "Select WebPages" button
   void (*add)(std::string_view, std::string_view, std::string_view);
   std::vector<std::string> (*firsts)();
 };
 
 const Member kMembers[] = {
     {&pages::BrowseLinks, "BrowseLinks", &pages::UpdateWPLinks, "UpdateWPLinks",
-     "Viewing a Links Record", 1, 4, true, &Links::add, &Links::firsts},
+     "Viewing a Links Record", 1, "WPL:DOMAINNAME", &Links::add, &Links::firsts},
     {&pages::BrowseImages, "BrowseImages", &pages::UpdateWPIMG, "UpdateWPIMG",
-     "Viewing an IMG Record", 1, 4, true, &Images::add, &Images::firsts},
+     "Viewing an IMG Record", 1, "WPI:DOMAINNAME", &Images::add, &Images::firsts},
     {&pages::BrowseMeta, "BrowseMeta", &pages::UpdateWPMeta, "UpdateWPMeta",
-     "Viewing a Meta Record", 1, 4, false, &Metas::add, &Metas::firsts},
+     "Viewing a Meta Record", 1, nullptr, &Metas::add, &Metas::firsts},
     {&pages::browsescripts, "browsescripts", &pages::UpdateWPScripts, "UpdateWPScripts",
-     "Viewing a Scripts Record", 1, 4, false, &Scripts::add, &Scripts::firsts},
+     "Viewing a Scripts Record", 1, nullptr, &Scripts::add, &Scripts::firsts},
     {&pages::browseforms, "browseforms", &pages::UpdateWPForm, "UpdateWPForm",
-     "Viewing a Form Record", 5, 5, false, &Forms::add, &Forms::firsts},
+     "Viewing a Form Record", 5, nullptr, &Forms::add, &Forms::firsts},
 };
 
 struct Page {
@@ -109,7 +111,8 @@ class PageDetailsTest : public WindowsTest {
 
   std::vector<std::string> column(rt::Window* w, int col) {
     std::vector<std::string> out;
-    for (int r = 1; r <= driver.rowCount(w, 1); ++r) out.push_back(driver.cell(w, 1, r, col));
+    const int list = tabletest::Controls{w->procedure()}.list();
+    for (int r = 1; r <= driver.rowCount(w, list); ++r) out.push_back(driver.cell(w, list, r, col));
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -132,16 +135,17 @@ TEST_F(PageDetailsTest, EachBrowseListsTheRowsOfThePagePathWhateverTheDomain) {
   for (const Member& m : kMembers)
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(m.name) + " " + c.page.path);
+      const tabletest::Controls controls{m.name};
       rt::Window* w = browse(m, c.page);
       ASSERT_NE(w, nullptr);
       EXPECT_EQ(column(w, m.textColumn), c.rows);
       // Nothing to view on a page without details.
-      EXPECT_EQ(w->enabled(m.change), !c.rows.empty());
-      if (m.domainEntry && c.rows.size() == 2) {
-        EXPECT_EQ(w->text(10), "a.com");
+      EXPECT_EQ(w->enabled(controls("&View Detail")), !c.rows.empty());
+      if (m.domainField && c.rows.size() == 2) {
+        EXPECT_EQ(w->text(controls(m.domainField)), "a.com");
         ASSERT_TRUE(driver.hitKey(Qt::Key_Down));
         driver.pump();
-        EXPECT_EQ(w->text(10), "b.com");
+        EXPECT_EQ(w->text(controls(m.domainField)), "b.com");
       }
       closeWindow(w, m.name);
       EXPECT_NE(ini(m.name, "?Browse:1:USER"), "<none>");  // F9's layouts, by member
@@ -151,15 +155,16 @@ TEST_F(PageDetailsTest, EachBrowseListsTheRowsOfThePagePathWhateverTheDomain) {
 TEST_F(PageDetailsTest, SelectWebPagesSwitchesTheBrowseToThePickedPage) {
   for (const Member& m : kMembers) {
     SCOPED_TRACE(m.name);
+    const tabletest::Controls controls{m.name};
     rt::Window* w = browse(m, kBare);
     ASSERT_NE(w, nullptr);
-    if (m.domainEntry) {
-      EXPECT_EQ(w->controlKind(10), rt::ControlKind::Entry);
+    if (m.domainField) {
+      EXPECT_EQ(w->controlKind(controls(m.domainField)), rt::ControlKind::Entry);
     } else if (std::string_view(m.name) == "browsescripts") {
-      EXPECT_TRUE(w->hidden(10));
+      EXPECT_TRUE(w->hidden(controls("Select WebPages")));
     } else {
-      EXPECT_FALSE(w->enabled(m.change));
-      ASSERT_TRUE(driver.press(w, 10));
+      EXPECT_FALSE(w->enabled(controls("&View Detail")));
+      ASSERT_TRUE(driver.press(w, controls("Select WebPages")));
       rt::Window* select = driver.waitForWindow("SelectWebPages");
       ASSERT_NE(select, nullptr);
       // The step locator of the "Names" order, then Enter as the select gesture.
@@ -169,7 +174,7 @@ TEST_F(PageDetailsTest, SelectWebPagesSwitchesTheBrowseToThePickedPage) {
       ASSERT_TRUE(driver.isOpen(w));
       EXPECT_EQ(column(w, m.textColumn),
                 (std::vector<std::string>{"a.com/x/index.htm", "b.com/x/index.htm"}));
-      EXPECT_TRUE(w->enabled(m.change));
+      EXPECT_TRUE(w->enabled(controls("&View Detail")));
     }
     closeWindow(w, m.name);
   }
@@ -188,9 +193,11 @@ TEST_F(PageDetailsTest, SelectionOrdersAllPagesByItsTabAndClosesWithTheOutcome) 
   ASSERT_NE(w, nullptr);
   for (const auto& o : orders) {
     SCOPED_TRACE(o.tab);
-    ASSERT_TRUE(driver.selectTab(w, 3, o.tab));
+    const tabletest::Controls selection{"SelectWebPages"};
+    ASSERT_TRUE(driver.selectTab(w, selection.sheet(), o.tab));
+    const int list = selection.list();
     std::vector<std::string> shown;
-    for (int r = 1; r <= driver.rowCount(w, 1); ++r) shown.push_back(driver.cell(w, 1, r, 1));
+    for (int r = 1; r <= driver.rowCount(w, list); ++r) shown.push_back(driver.cell(w, list, r, 1));
     EXPECT_EQ(shown, o.pages);
   }
   ASSERT_TRUE(driver.hitKey(Qt::Key_Escape));
@@ -287,7 +294,8 @@ class ImageFormTest : public PageDetailsTest {
   }
 
   static bool showsPicture(rt::Window* form) {
-    const auto* label = qobject_cast<QLabel*>(form->control(101));
+    const auto* label =
+        qobject_cast<QLabel*>(form->control(imageControls.only(rt::ControlKind::Image)));
     return label && !label->pixmap().isNull();
   }
 
@@ -341,7 +349,7 @@ TEST_F(ImageFormTest, TheButtonAndTheRegionOverTheAddressOpenTheWebImage) {
   const int entry = form->focusedControl();
   EXPECT_EQ(form->text(entry), "http://example.com/pics/logo.png");
   QWidget* field = form->control(entry);
-  QWidget* region = form->control(100);
+  QWidget* region = form->control(imageControls.only(rt::ControlKind::Region));
   EXPECT_EQ(region->geometry(), field->geometry());
   // The address shows through the region.
   auto drawn = [&] { return field->parentWidget()->grab(field->geometry()).toImage(); };
@@ -350,14 +358,14 @@ TEST_F(ImageFormTest, TheButtonAndTheRegionOverTheAddressOpenTheWebImage) {
   const QImage bare = drawn();
   region->show();
   EXPECT_TRUE(covered == bare);
-  driver.click(form, 100, rt::key::MouseLeft);
+  driver.click(form, imageControls.only(rt::ControlKind::Region), rt::key::MouseLeft);
   driver.pump();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].toString().toStdString(), "http://example.com/pics/logo.png");
   // The button takes the typed address first.
   ASSERT_TRUE(driver.hitKey(Qt::Key_End));
   ASSERT_TRUE(driver.typeKeys("?big"));
-  ASSERT_TRUE(driver.press(form, 10));
+  ASSERT_TRUE(driver.press(form, imageControls("&Click to see Internet based image.")));
   ASSERT_EQ(opened.size(), 2u);
   EXPECT_EQ(opened[1].toString().toStdString(), "http://example.com/pics/logo.png?big");
   closeBoth();

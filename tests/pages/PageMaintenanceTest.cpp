@@ -23,6 +23,7 @@
 #include "tests/dictionary/DictTestSupport.h"
 #include "tests/support/ExpectMessage.h"
 #include "tests/support/SqlProbe.h"
+#include "tests/support/TableControls.h"
 #include "tests/support/TestDriver.h"
 
 using rt::testing::expectMessage;
@@ -32,7 +33,17 @@ namespace {
 using pagereading::PageDetailFile;
 using pagereading::PageDetailFiles;
 
-enum Control { cDomain = 3, cRun = 5, cStatus = 7, cPages = 8, cClose = 9 };
+// The window's buttons by caption, its entries by the variables they show.
+const tabletest::Controls deletion{"delpages"};
+int domainEntry(const rt::Window* w) {
+  return tabletest::boundTo(w, &domainname);
+}
+int statusEntry(const rt::Window* w) {
+  return tabletest::boundTo(w, &statustext);
+}
+int pagesEntry(const rt::Window* w) {
+  return tabletest::boundTo(w, &pagecount);
+}
 
 struct Page {
   const char* domain;
@@ -108,10 +119,11 @@ class PageMaintenanceTest : public dicttest::DictionaryTest {
   // Types the domain as a user does: the focus is in the entry when the window opens and on
   // the button after a run; Tab leaves the entry.
   void enterDomain(const std::string& domain) {
-    if (driver.focusedControl() != cDomain) {
+    const int entry = domainEntry(driver.focusWindow());
+    if (driver.focusedControl() != entry) {
       ASSERT_TRUE(driver.hitKey(Qt::Key_Backtab));
     }
-    ASSERT_EQ(driver.focusedControl(), cDomain);
+    ASSERT_EQ(driver.focusedControl(), entry);
     ASSERT_TRUE(driver.hitKey(Qt::Key_A, Qt::ControlModifier));
     ASSERT_TRUE(driver.hitKey(Qt::Key_Backspace));
     ASSERT_TRUE(driver.typeKeys(domain));
@@ -122,11 +134,11 @@ class PageMaintenanceTest : public dicttest::DictionaryTest {
   // finished.
   void runDeletion(rt::Window* w, const std::string& domain) {
     enterDomain(domain);
-    ASSERT_EQ(driver.focusedControl(), cRun);
+    ASSERT_EQ(driver.focusedControl(), deletion("Run Deletions"));
     statustext.clear();  // the finished run says so here
     ASSERT_TRUE(driver.hitKey(Qt::Key_Space));
     ASSERT_TRUE(driver.waitUntil(
-        [&] { return driver.text(w, cStatus) == "Finished. Records deleted."; }, 20000));
+        [&] { return driver.text(w, statusEntry(w)) == "Finished. Records deleted."; }, 20000));
   }
 
   void closeWindow(rt::Window*) {
@@ -159,7 +171,7 @@ TEST_F(PageMaintenanceTest, DeletesTheDomainsPagesWithTheirDetailsOnlyOnce) {
   runDeletion(w, "tarn.example");
   EXPECT_TRUE(shown().messages.empty());
   EXPECT_EQ(pagecount, 3);
-  EXPECT_EQ(driver.text(w, cPages), "3");
+  EXPECT_EQ(driver.text(w, pagesEntry(w)), "3");
   EXPECT_EQ(pages(), (std::vector<std::string>{
                          "fell.example|Alpha", "fell.example|Beta", "fell.example|Gamma",
                          "http://www.tarn.example|Alpha", "TARN.example|Alpha"}));
@@ -174,8 +186,8 @@ TEST_F(PageMaintenanceTest, DeletesTheDomainsPagesWithTheirDetailsOnlyOnce) {
   statustext.clear();
   ASSERT_TRUE(driver.hitKey(Qt::Key_Return));
   ASSERT_TRUE(driver.waitUntil(
-      [&] { return driver.text(w, cStatus) == "Finished. Records deleted."; }, 20000));
-  EXPECT_EQ(driver.text(w, cPages), "0");
+      [&] { return driver.text(w, statusEntry(w)) == "Finished. Records deleted."; }, 20000));
+  EXPECT_EQ(driver.text(w, pagesEntry(w)), "0");
   EXPECT_EQ(pages().size(), kOthers.size());
   EXPECT_EQ(details(), kept);
   closeWindow(w);
@@ -188,14 +200,14 @@ TEST_F(PageMaintenanceTest, RunDeletionsWaitsForADomainName) {
   rt::Window* w = openWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(domainname.blank());
-  EXPECT_EQ(driver.text(w, cPages), "0");
-  EXPECT_EQ(driver.focusedControl(), cDomain);
-  EXPECT_FALSE(w->enabled(cRun));
+  EXPECT_EQ(driver.text(w, pagesEntry(w)), "0");
+  EXPECT_EQ(driver.focusedControl(), domainEntry(w));
+  EXPECT_FALSE(w->enabled(deletion("Run Deletions")));
   enterDomain("   ");
-  EXPECT_FALSE(w->enabled(cRun));
-  EXPECT_FALSE(driver.press(w, cRun));
+  EXPECT_FALSE(w->enabled(deletion("Run Deletions")));
+  EXPECT_FALSE(driver.press(w, deletion("Run Deletions")));
   enterDomain("tarn.example");
-  EXPECT_TRUE(w->enabled(cRun));
+  EXPECT_TRUE(w->enabled(deletion("Run Deletions")));
   // Once on, it stays: a blank name deletes the pages without a domain name.
   runDeletion(w, "");
   EXPECT_EQ(pages(), (std::vector<std::string>{"tarn.example|Alpha"}));
@@ -228,10 +240,11 @@ TEST_F(PageMaintenanceTest, EachProgramsWindowCountsInItsOwnCounter) {
     driver.start([&c] { RunPageDeletion(c.program()); });
     rt::Window* w = driver.waitForWindow("delpages");
     ASSERT_NE(w, nullptr);
-    EXPECT_NE(w->control(cDomain)->toolTip().toStdString().find(c.tipPart), std::string::npos);
+    EXPECT_NE(w->control(domainEntry(w))->toolTip().toStdString().find(c.tipPart),
+              std::string::npos);
     auto* bar = w->widget()->findChild<QStatusBar*>();
     ASSERT_NE(bar, nullptr);
-    w->control(cDomain)->setFocus();
+    w->control(domainEntry(w))->setFocus();
     driver.pump();
     EXPECT_EQ(bar->currentMessage().toStdString(), c.message);
     runDeletion(w, "tarn.example");
@@ -258,10 +271,10 @@ TEST_F(PageMaintenanceTest, LargeDomainGoesInOneRun) {
   std::vector<int> live;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    const std::string status = driver.text(w, cStatus);
+    const std::string status = driver.text(w, statusEntry(w));
     if (status.empty() || status.starts_with("Finished")) return;
     ++sampled;
-    for (int c : {cDomain, cRun, cClose})
+    for (int c : {domainEntry(w), deletion("Run Deletions"), deletion("Close")})
       if (w->enabled(c)) live.push_back(c);
   });
   watch.start(0);
@@ -269,8 +282,9 @@ TEST_F(PageMaintenanceTest, LargeDomainGoesInOneRun) {
   watch.stop();
   EXPECT_GT(sampled, 0);
   EXPECT_TRUE(live.empty()) << "first enabled while deleting: " << (live.empty() ? 0 : live[0]);
-  for (int c : {cDomain, cRun, cClose}) EXPECT_TRUE(w->enabled(c)) << c;
-  EXPECT_EQ(driver.text(w, cPages), "4,000");
+  for (int c : {domainEntry(w), deletion("Run Deletions"), deletion("Close")})
+    EXPECT_TRUE(w->enabled(c)) << c;
+  EXPECT_EQ(driver.text(w, pagesEntry(w)), "4,000");
   EXPECT_EQ(pages(), (std::vector<std::string>{"small.example|Alpha"}));
   EXPECT_EQ(details(), (std::map<std::string, int>{{"/small/alpha.htm", 5}}));
   closeWindow(w);
@@ -293,7 +307,7 @@ TEST_F(PageMaintenanceTest, RefusedDeletionLeavesEveryPageWholeOrGone) {
         std::find(left.begin(), left.end(), std::string(p.domain) + "|" + p.name) != left.end();
     EXPECT_EQ(found.count(p.path) ? found.at(p.path) : 0, whole ? 10 : 0) << p.name;
   }
-  EXPECT_EQ(driver.text(w, cPages), std::to_string(kTarn.size() - left.size()));
+  EXPECT_EQ(driver.text(w, pagesEntry(w)), std::to_string(kTarn.size() - left.size()));
   EXPECT_FALSE(left.empty());
   closeWindow(w);
 }
@@ -314,7 +328,7 @@ TEST_F(PageMaintenanceTest, FilesAnotherProgramHoldsAreLeftAlone) {
   rt::Window* w = openWindow();
   ASSERT_NE(w, nullptr);
   runDeletion(w, "tarn.example");
-  EXPECT_EQ(driver.text(w, cPages), "0");
+  EXPECT_EQ(driver.text(w, pagesEntry(w)), "0");
   closeWindow(w);
   EXPECT_TRUE(deniedWPLinks());
   EXPECT_EQ(pages().size(), kTarn.size());

@@ -64,8 +64,6 @@ void addRows(const DetailFields& f, std::initializer_list<Row> rows) {
   ASSERT_TRUE(file.close());
 }
 
-constexpr int kFind = 3, kPrint = 6, kClose = 10;  // a view's buttons
-
 class QueryListingsTest : public ReportsTest {
  protected:
   // A view's query of one field equal to a value, printed from the view; the listing's
@@ -75,15 +73,15 @@ class QueryListingsTest : public ReportsTest {
     rt::Window* v = open(view, name);
     EXPECT_TRUE(v);
     if (!v) return nullptr;
-    typeQuery(driver, v, kFind, field, value, 'e');
-    EXPECT_TRUE(driver.press(v, kPrint));
+    typeQuery(driver, v, field, value, 'e');
+    EXPECT_TRUE(driver.press(v, tabletest::Controls{name}("Print Selected Records")));
     view_ = v;
     viewName_ = name;
     return driver.waitForWindow(std::string("Print Preview - ") + title);
   }
   void closeView() {
     if (!view_) return;
-    driver.press(view_, kClose);
+    driver.press(view_, tabletest::Controls{view_->procedure()}("Close"));
     EXPECT_TRUE(driver.waitForClose(viewName_));
     view_ = nullptr;
   }
@@ -211,7 +209,7 @@ TEST_F(QueryListingsTest, PageListingsApplyOnlyAFilterAViewOfTheirOwnFileLeft) {
       WPI = WPIMGRecord{};  // an images filter, applied here, would then pass nothing
       rt::Window* b = open(l.browse, l.browseName);
       ASSERT_TRUE(b);
-      ASSERT_TRUE(driver.press(b, 5));  // the print button
+      ASSERT_TRUE(driver.press(b, tabletest::Controls{l.browseName}.button(rt::ButtonRole::Print)));
       rt::Window* w = driver.waitForWindow(std::string("Print Preview - ") + l.title);
       ASSERT_TRUE(w);
       const std::vector<std::string> expected = f.applied ? std::vector<std::string>{"d"} : l.page;

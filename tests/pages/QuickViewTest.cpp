@@ -3,23 +3,22 @@
 #include <QAbstractItemView>
 #include <QMdiArea>
 
-#include "common/PageDetailTabs.h"
 #include "pages/QuickView.h"
 #include "tests/support/DomainsTestFixture.h"
 #include "tests/support/ExpectMessage.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/TableControls.h"
 
 using rt::testing::expectMessage;
 
 namespace domaintest {
 namespace {
 
-constexpr int kList = 1;
-constexpr int kView = 2;
-constexpr int kSheet = 1;
-constexpr int kOk = 120;
-constexpr int kCancel = 121;
-constexpr int kDetailLists[] = {71, 81, 91, 101, 111};  // Meta, Links, Forms, Images, Scripts
+const tabletest::Controls quickBrowse{"BrowseWebPages2"}, quickForm{"UpdateWebPages"};
+// The form's lists: Meta, Links, Forms, Images, Scripts.
+int detailList(std::size_t i) {
+  return quickForm.list(i);
+}
 
 void addPage(std::string_view domain, std::string_view name, std::string_view path) {
   addRecords<WebPagesRecord>(WebPagesDesc(), {[&](WebPagesRecord& r) {
@@ -55,7 +54,7 @@ std::string clipped(std::string s) {
 // The domain-name column of the lists: the first of the browse, the second of every detail
 // list but the links list, where it is the first.
 int domainColumn(int list) {
-  return list == kDetailLists[1] ? 0 : 1;
+  return list == detailList(1) ? 0 : 1;
 }
 
 class QuickViewTest : public WindowsTest {
@@ -68,7 +67,7 @@ class QuickViewTest : public WindowsTest {
     if (!driver.hitKey(Qt::Key_Home)) return nullptr;
     for (int r = 1; r < row; ++r) driver.hitKey(Qt::Key_Down);
     driver.pump();
-    if (!driver.press(browse, kView)) return nullptr;
+    if (!driver.press(browse, quickBrowse("View"))) return nullptr;
     return driver.waitForWindow("UpdateWebPages");
   }
 
@@ -88,9 +87,10 @@ TEST_F(QuickViewTest, ListsThePagesOfEveryDomainByPageNameAlone) {
   rt::Window* w = openBrowse();
   ASSERT_TRUE(w);
   EXPECT_EQ(w->title(), "QuickView WebPages");
-  EXPECT_EQ(column(w, kList, 1),
+  EXPECT_EQ(column(w, quickBrowse.list(), 1),
             (std::vector<std::string>{"about.htm", "index.htm", "index.htm", "zeta.htm"}));
-  EXPECT_EQ(column(w, kList, 0), (std::vector<std::string>{"c.com", "b.com", "a.com", "a.com"}));
+  EXPECT_EQ(column(w, quickBrowse.list(), 0),
+            (std::vector<std::string>{"c.com", "b.com", "a.com", "a.com"}));
 }
 
 TEST_F(QuickViewTest, InsertAndDeleteKeysAreAnsweredAndChangeNothing) {
@@ -102,13 +102,13 @@ TEST_F(QuickViewTest, InsertAndDeleteKeysAreAnsweredAndChangeNothing) {
       {Qt::Key_Delete, "You cannot delete a record from this screen."}};
   for (const auto& [key, text] : keys) {
     SCOPED_TRACE(text);
-    ASSERT_EQ(driver.focusedControl(), kList);
+    ASSERT_EQ(driver.focusedControl(), quickBrowse.list());
     ASSERT_TRUE(driver.hitKey(key));
     ASSERT_TRUE(expectMessage(driver, "Error", text, rt::button::Ok));
     driver.pump();
     EXPECT_EQ(driver.messageBox(), nullptr);
     EXPECT_EQ(driver.find("UpdateWebPages"), nullptr);
-    EXPECT_EQ(driver.rowCount(w, kList), 1);
+    EXPECT_EQ(driver.rowCount(w, quickBrowse.list()), 1);
   }
   EXPECT_EQ(readRecords<WebPagesRecord>(WebPagesDesc()).size(), 1u);
 }
@@ -129,13 +129,13 @@ TEST_F(QuickViewTest, DetailListsHoldThePathsRecordsAndNothingForAPageWithout) {
     ASSERT_TRUE(form);
     EXPECT_EQ(form->title(), "Viewing a WebPages Record");
     for (int i = 0; i < 5; ++i) {
-      ASSERT_TRUE(driver.selectTab(form, kSheet, 4 + i));
+      ASSERT_TRUE(driver.selectTab(form, quickForm.sheet(), 4 + i));
       driver.pump();
-      std::vector<std::string> shown = column(form, kDetailLists[i], domainColumn(kDetailLists[i]));
+      std::vector<std::string> shown = column(form, detailList(i), domainColumn(detailList(i)));
       std::sort(shown.begin(), shown.end());
-      EXPECT_EQ(shown, domains) << kDetailLists[i];
+      EXPECT_EQ(shown, domains) << detailList(i);
     }
-    ASSERT_TRUE(driver.press(form, kCancel));
+    ASSERT_TRUE(driver.press(form, quickForm("Cancel")));
     ASSERT_TRUE(driver.waitForClose("UpdateWebPages"));
   }
 }
@@ -161,11 +161,11 @@ TEST_F(QuickViewTest, ADetailListPaintsItsRowsOnceAsItsTabFirstShows) {
   rt::Window* form = viewRow(openBrowse(), 1);
   ASSERT_TRUE(form);
   for (int i = 0; i < 5; ++i) {
-    SCOPED_TRACE(kDetailLists[i]);
-    const rt::PaintCount paints(form->listView(kDetailLists[i])->viewport());
-    ASSERT_TRUE(driver.selectTab(form, kSheet, 4 + i));
+    SCOPED_TRACE(detailList(i));
+    const rt::PaintCount paints(form->listView(detailList(i))->viewport());
+    ASSERT_TRUE(driver.selectTab(form, quickForm.sheet(), 4 + i));
     driver.pump();
-    EXPECT_EQ(driver.rowCount(form, kDetailLists[i]), 1);
+    EXPECT_EQ(driver.rowCount(form, detailList(i)), 1);
     EXPECT_EQ(paints.count(), 1);
   }
 }
@@ -182,8 +182,8 @@ TEST_F(QuickViewTest, ViewDetailOpensEachListsViewForm) {
   };
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(details[i].first);
-    ASSERT_TRUE(driver.selectTab(form, kSheet, 4 + i));
-    ASSERT_TRUE(driver.press(form, kDetailLists[i] - 1 + detailtab::Change));
+    ASSERT_TRUE(driver.selectTab(form, quickForm.sheet(), 4 + i));
+    ASSERT_TRUE(driver.press(form, quickForm.button(rt::ButtonRole::Change, i)));
     rt::Window* detail = driver.waitForWindow(details[i].first);
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->title(), details[i].second);
@@ -200,8 +200,9 @@ TEST_F(QuickViewTest, OnlyAOneCharacterPageWithoutDomainGoesOnClose) {
     int button;
     bool kept;
   } cases[] = {
-      {"", "x", kCancel, false}, {"", "x", kOk, false},     {"", "xy", kCancel, true},
-      {"", "xy", kOk, true},     {"a.com", "x", kOk, true},
+      {"", "x", quickForm("Cancel"), false}, {"", "x", quickForm("OK"), false},
+      {"", "xy", quickForm("Cancel"), true}, {"", "xy", quickForm("OK"), true},
+      {"a.com", "x", quickForm("OK"), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.domain) + "/" + c.name + " " + std::to_string(c.button));

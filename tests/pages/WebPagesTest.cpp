@@ -14,6 +14,7 @@
 #include "tests/support/DomainsTestFixture.h"
 #include "tests/support/ExpectMessage.h"
 #include "tests/support/ProgramFixture.h"
+#include "tests/support/TableControls.h"
 
 using rt::testing::expectMessage;
 using ::testing::_;
@@ -21,27 +22,7 @@ using ::testing::_;
 namespace domaintest {
 namespace {
 
-enum BrowseControl { bList = 1, bSheet = 2, bInsert = 6, bClose = 10 };
-enum FormControl {
-  fDomain = 5,
-  fLocalPath = 7,
-  fLookup = 8,
-  fPagePath = 10,
-  fWeb = 11,
-  fPageLink = 13,
-  fPageName = 15,
-  fFileDate = 23,
-  fFileSize = 25,
-  fTitle = 27,
-  fAutoRead = 53,
-  fViewLinks = 54,
-  fViewForms = 58,
-  fEdit = 59,
-  fBrowserView = 60,
-  fTextEdit = 61,
-  fOk = 63,
-  fCancel = 64,
-};
+const tabletest::Controls pageBrowse{"BrowseWebPages"}, pageForm{"updatewebpages1"};
 
 constexpr const char* kViewProcedures[] = {"BrowseLinks", "BrowseImages", "BrowseMeta",
                                            "browsescripts", "browseforms"};
@@ -51,7 +32,7 @@ std::vector<std::string>& viewed() {
 }
 
 std::string cellText(rt::TestDriver& d, rt::Window* w, int row, int column) {
-  std::string s = d.cell(w, bList, row, column);
+  std::string s = d.cell(w, pageBrowse.list(), row, column);
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
@@ -125,19 +106,20 @@ TEST_F(WebPagesTest, FirstTabListsTheDomainsPagesSecondEveryPage) {
     rt::Window* w = open(&pages::BrowseWebPages, "BrowseWebPages");
     ASSERT_TRUE(w);
     EXPECT_EQ(w->title(), "Browse the Web Pages File");
-    ASSERT_EQ(driver.rowCount(w, bList), static_cast<int>(c.firstTab.size())) << c.domain;
+    ASSERT_EQ(driver.rowCount(w, pageBrowse.list()), static_cast<int>(c.firstTab.size()))
+        << c.domain;
     for (std::size_t r = 0; r < c.firstTab.size(); ++r) {
       EXPECT_EQ(cellText(driver, w, static_cast<int>(r) + 1, 1), c.firstTab[r]);
       EXPECT_EQ(cellText(driver, w, static_cast<int>(r) + 1, 0), c.domain);
     }
-    ASSERT_TRUE(driver.selectTab(w, bSheet, 2));
+    ASSERT_TRUE(driver.selectTab(w, pageBrowse.sheet(), 2));
     driver.pump();
-    ASSERT_EQ(driver.rowCount(w, bList), 3);
+    ASSERT_EQ(driver.rowCount(w, pageBrowse.list()), 3);
     for (std::size_t r = 0; r < all.size(); ++r)
       EXPECT_EQ(cellText(driver, w, static_cast<int>(r) + 1, 1), all[r]);
     // The reader's date and time text shows as it was written.
     EXPECT_EQ(cellText(driver, w, 3, 8), "03/07/26 5:30PM");
-    ASSERT_TRUE(driver.press(w, bClose));
+    ASSERT_TRUE(driver.press(w, pageBrowse("Close")));
     ASSERT_TRUE(driver.waitForClose("BrowseWebPages"));
     // Both layouts are kept for F9, the date and time text column among them.
     for (const char* key : {"?Browse:1:ORIG", "?Browse:1:USER"})
@@ -156,24 +138,24 @@ TEST_F(WebPagesTest, APageOfAnotherDomainDerivesFromItsOwnDomain) {
                              }});
   rt::Window* w = open(&pages::BrowseWebPages, "BrowseWebPages");
   ASSERT_TRUE(w);
-  EXPECT_EQ(driver.rowCount(w, bList), 0);
-  ASSERT_TRUE(driver.selectTab(w, bSheet, 2));
+  EXPECT_EQ(driver.rowCount(w, pageBrowse.list()), 0);
+  ASSERT_TRUE(driver.selectTab(w, pageBrowse.sheet(), 2));
   driver.pump();
-  ASSERT_EQ(driver.rowCount(w, bList), 1);
-  ASSERT_TRUE(driver.press(w, bInsert + 1));
+  ASSERT_EQ(driver.rowCount(w, pageBrowse.list()), 1);
+  ASSERT_TRUE(driver.press(w, pageBrowse("&Change")));
   rt::Window* f = driver.waitForWindow("updatewebpages1");
   ASSERT_TRUE(f);
   EXPECT_EQ(f->title(), "Update the WebPages File  (b.htm)");
-  EXPECT_EQ(driver.text(f, fDomain), "b.com");
-  ASSERT_TRUE(driver.type(f, fLocalPath, "/sites/b/new/b.htm"));
+  EXPECT_EQ(driver.text(f, pageForm.dropList("DOM:DOMAINNAME")), "b.com");
+  ASSERT_TRUE(driver.type(f, pageForm("WEB:LOCALPATH"), "/sites/b/new/b.htm"));
   driver.pump();
-  EXPECT_EQ(driver.text(f, fPagePath), "http://www.b.com/new/b.htm");
-  ASSERT_TRUE(driver.press(f, fCancel));
+  EXPECT_EQ(driver.text(f, pageForm.nth("WEB:PAGEPATH", 0)), "http://www.b.com/new/b.htm");
+  ASSERT_TRUE(driver.press(f, pageForm("Cancel")));
   ASSERT_TRUE(driver.waitForClose("updatewebpages1"));
   EXPECT_EQ(DOM.DOMAINNAME.str(), "a.com");
-  ASSERT_TRUE(driver.selectTab(w, bSheet, 1));
+  ASSERT_TRUE(driver.selectTab(w, pageBrowse.sheet(), 1));
   driver.pump();
-  EXPECT_EQ(driver.rowCount(w, bList), 0);
+  EXPECT_EQ(driver.rowCount(w, pageBrowse.list()), 0);
 }
 
 // Typed into "Local Path:" as a user does, from the domain list that has the focus.
@@ -194,16 +176,16 @@ TEST_F(WebPagesTest, LocalPathGivesPageNameAndPathBelowTheDomainsDirectory) {
     rt::Window* w = newPage();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->title(), "Update the WebPages File  (New)");
-    EXPECT_EQ(driver.focusedControl(), fDomain);
+    EXPECT_EQ(driver.focusedControl(), pageForm.dropList("DOM:DOMAINNAME"));
     ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
-    ASSERT_EQ(driver.focusedControl(), fLocalPath);
+    ASSERT_EQ(driver.focusedControl(), pageForm("WEB:LOCALPATH"));
     ASSERT_TRUE(driver.typeKeys(c.local));
     ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
     driver.pump();
-    EXPECT_EQ(driver.text(w, fPageName), c.name) << c.local;
-    EXPECT_EQ(driver.text(w, fPagePath), c.path) << c.local;
-    EXPECT_EQ(driver.text(w, fPageLink), c.path) << c.local;
-    ASSERT_TRUE(driver.press(w, fCancel));
+    EXPECT_EQ(driver.text(w, pageForm("WEB:PAGENAME")), c.name) << c.local;
+    EXPECT_EQ(driver.text(w, pageForm.nth("WEB:PAGEPATH", 0)), c.path) << c.local;
+    EXPECT_EQ(driver.text(w, pageForm.nth("WEB:PAGEPATH", 1)), c.path) << c.local;
+    ASSERT_TRUE(driver.press(w, pageForm("Cancel")));
     ASSERT_TRUE(driver.waitForClose("updatewebpages1"));
   }
 }
@@ -212,21 +194,21 @@ TEST_F(WebPagesTest, PageNameFillsBlankPathsAndEnteringPagePathDerivesIt) {
   chooseDomain("a.com", "/sites/a.com", "http://www.a.com/");
   rt::Window* w = newPage();
   ASSERT_TRUE(w);
-  w->selectControl(fPageName);
+  w->selectControl(pageForm("WEB:PAGENAME"));
   driver.pump();
   ASSERT_TRUE(driver.typeKeys("about.htm"));
   ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
   driver.pump();
-  EXPECT_EQ(driver.text(w, fPagePath), "http://www.a.com/about.htm");
-  EXPECT_EQ(driver.text(w, fLocalPath), "/sites/a.com/about.htm");
+  EXPECT_EQ(driver.text(w, pageForm.nth("WEB:PAGEPATH", 0)), "http://www.a.com/about.htm");
+  EXPECT_EQ(driver.text(w, pageForm("WEB:LOCALPATH")), "/sites/a.com/about.htm");
   // A path typed with "\" keeps only its first one turned.
-  w->selectControl(fPagePath);
+  w->selectControl(pageForm.nth("WEB:PAGEPATH", 0));
   driver.pump();
-  EXPECT_EQ(driver.text(w, fPagePath), "http://www.a.com/about.htm");
+  EXPECT_EQ(driver.text(w, pageForm.nth("WEB:PAGEPATH", 0)), "http://www.a.com/about.htm");
   ASSERT_TRUE(driver.typeKeys("\\x\\y.htm"));
   ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
   driver.pump();
-  EXPECT_EQ(driver.text(w, fPagePath), "/x\\y.htm");
+  EXPECT_EQ(driver.text(w, pageForm.nth("WEB:PAGEPATH", 0)), "/x\\y.htm");
 }
 
 TEST_F(WebPagesTest, EnteringLocalPathWarnsOfBlankDomainDefaults) {
@@ -239,8 +221,10 @@ TEST_F(WebPagesTest, EnteringLocalPathWarnsOfBlankDomainDefaults) {
     ASSERT_TRUE(expectMessage(driver, "Domain Data Error", text, rt::button::Ok));
   }
   // The form goes on.
-  EXPECT_TRUE(driver.waitUntil([&] { return driver.focusedControl() == fLocalPath; }))
-      << driver.focusedControl() << " " << (driver.messageBox() != nullptr);
+  EXPECT_TRUE(driver.waitUntil([&] {
+    return driver.focusedControl() == pageForm("WEB:LOCALPATH");
+  })) << driver.focusedControl()
+      << " " << (driver.messageBox() != nullptr);
 }
 
 TEST_F(WebPagesTest, FileLookupOffersPageMasksAndKeepsTheLastFileChosen) {
@@ -248,7 +232,7 @@ TEST_F(WebPagesTest, FileLookupOffersPageMasksAndKeepsTheLastFileChosen) {
   for (const char* f : {"sub/a.htm", "sub/b.htm"}) writeFile(dir.filePath("site/") + f, "x");
   rt::Window* w = newPage();
   ASSERT_TRUE(w);
-  ASSERT_TRUE(driver.press(w, fLookup));
+  ASSERT_TRUE(driver.press(w, pageForm(" File Lookup")));
   QFileDialog* d = driver.waitForFileDialog();
   ASSERT_TRUE(d);
   EXPECT_EQ(d->windowTitle(), "Local Web Pages");
@@ -258,20 +242,20 @@ TEST_F(WebPagesTest, FileLookupOffersPageMasksAndKeepsTheLastFileChosen) {
                                            "ASP Files (*.asp)"}));
   ASSERT_TRUE(driver.chooseFiles({site() + "/sub/a.htm", site() + "/sub/b.htm"}));
   driver.pump();
-  EXPECT_EQ(driver.text(w, fLocalPath), site() + "/sub/b.htm");
-  EXPECT_EQ(driver.text(w, fPageName), "sub/b.htm");
-  EXPECT_EQ(driver.text(w, fPagePath), "http://www.a.com/sub/b.htm");
-  EXPECT_EQ(driver.focusedControl(), fLocalPath);
+  EXPECT_EQ(driver.text(w, pageForm("WEB:LOCALPATH")), site() + "/sub/b.htm");
+  EXPECT_EQ(driver.text(w, pageForm("WEB:PAGENAME")), "sub/b.htm");
+  EXPECT_EQ(driver.text(w, pageForm.nth("WEB:PAGEPATH", 0)), "http://www.a.com/sub/b.htm");
+  EXPECT_EQ(driver.focusedControl(), pageForm("WEB:LOCALPATH"));
 }
 
 TEST_F(WebPagesTest, WebAndTheLinkOpenThePagePath) {
   chooseDomain("a.com", "/sites/a.com", "http://www.a.com");
   rt::Window* w = newPage();
   ASSERT_TRUE(w);
-  ASSERT_TRUE(driver.type(w, fLocalPath, "/sites/a.com/go.htm"));
+  ASSERT_TRUE(driver.type(w, pageForm("WEB:LOCALPATH"), "/sites/a.com/go.htm"));
   driver.pump();
-  ASSERT_TRUE(driver.press(w, fWeb));
-  driver.click(w, fPageLink, rt::key::MouseLeft);
+  ASSERT_TRUE(driver.press(w, pageForm("Web")));
+  driver.click(w, pageForm.nth("WEB:PAGEPATH", 1), rt::key::MouseLeft);
   driver.pump();
   ASSERT_EQ(opened.size(), 2u);
   for (const QUrl& u : opened) EXPECT_EQ(u, QUrl("http://www.a.com/go.htm"));
@@ -286,12 +270,13 @@ TEST_F(WebPagesTest, ProgramsGetThePageFileAsOneArgument) {
   txted = "textpad";
   rt::Window* w = newPage();
   ASSERT_TRUE(w);
-  ASSERT_TRUE(driver.type(w, fLocalPath, file));
+  ASSERT_TRUE(driver.type(w, pageForm("WEB:LOCALPATH"), file));
   const struct {
     int button;
     std::vector<std::string> launch;  // program and arguments; empty: the desktop's opener
-  } cases[] = {
-      {fEdit, {"/opt/ed", "-n", file}}, {fTextEdit, {"textpad", file}}, {fBrowserView, {}}};
+  } cases[] = {{pageForm("Edit Web Page"), {"/opt/ed", "-n", file}},
+               {pageForm("Text Edit HTML Source"), {"textpad", file}},
+               {pageForm("Browser View of  Local Page"), {}}};
   for (const auto& c : cases) {
     launches.clear();
     opened.clear();
@@ -318,8 +303,8 @@ TEST_F(WebPagesTest, BlankEditorSettingsOpenTheFileWithTheDesktopsOpener) {
   chooseDomain("a.com", site(), "http://www.a.com");
   rt::Window* w = newPage();
   ASSERT_TRUE(w);
-  ASSERT_TRUE(driver.type(w, fLocalPath, file));
-  for (int button : {fEdit, fTextEdit}) {
+  ASSERT_TRUE(driver.type(w, pageForm("WEB:LOCALPATH"), file));
+  for (int button : {pageForm("Edit Web Page"), pageForm("Text Edit HTML Source")}) {
     opened.clear();
     ASSERT_TRUE(driver.press(w, button));
     driver.pump();
@@ -339,21 +324,23 @@ TEST_F(WebPagesTest, AutoReadMakesTheFoundKindsViewableWhenTheFocusComesBack) {
   chooseDomain("a.com", site(), "http://www.a.com");
   rt::Window* w = newPage();
   ASSERT_TRUE(w);
-  ASSERT_TRUE(driver.type(w, fLocalPath, file));
+  ASSERT_TRUE(driver.type(w, pageForm("WEB:LOCALPATH"), file));
   driver.pump();
-  const int views[] = {fViewLinks, fViewLinks + 1, fViewLinks + 2, fViewLinks + 3, fViewForms};
+  const int views[] = {pageForm("View HREF Links"), pageForm("View  Image References"),
+                       pageForm("View Meta Tags"), pageForm("View Scripts"),
+                       pageForm("View Forms")};
   for (int v : views) EXPECT_FALSE(w->enabled(v)) << v;
-  ASSERT_TRUE(driver.press(w, fAutoRead));
+  ASSERT_TRUE(driver.press(w, pageForm("Auto Read Web Page")));
   ASSERT_TRUE(expectMessage(driver, _, _, "Yes"));
   ASSERT_TRUE(expectMessage(driver, _, "HTML file read done.", rt::button::Ok));
   driver.pump();
-  EXPECT_EQ(driver.text(w, fTitle), "Fells");
+  EXPECT_EQ(driver.text(w, pageForm("WEB:HTMLPAGETITLE")), "Fells");
   const bool expected[] = {true, false, true, false, false};
   for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(w->enabled(views[i]), expected[i]) << i;
-  ASSERT_TRUE(driver.press(w, fViewLinks));
-  ASSERT_TRUE(driver.press(w, fViewLinks + 2));
+  ASSERT_TRUE(driver.press(w, pageForm("View HREF Links")));
+  ASSERT_TRUE(driver.press(w, pageForm("View Meta Tags")));
   EXPECT_EQ(viewed(), (std::vector<std::string>(2, "http://www.a.com/index.htm")));
-  ASSERT_TRUE(driver.press(w, fCancel));
+  ASSERT_TRUE(driver.press(w, pageForm("Cancel")));
   ASSERT_TRUE(driver.waitForClose("updatewebpages1"));
   EXPECT_TRUE(readRecords<WebPagesRecord>(WebPagesDesc()).empty());
   EXPECT_EQ(readRecords<WPLinksRecord>(WPLinksDesc()).size(), 1u);
@@ -370,9 +357,9 @@ TEST_F(WebPagesTest, ALocalPathLongerThanItsFieldIsRefused) {
   ASSERT_TRUE(w);
   auto refused = [&] {
     driver.pump();
-    EXPECT_EQ(driver.focusedControl(), fLocalPath);
-    EXPECT_EQ(driver.text(w, fLocalPath), file);
-    EXPECT_EQ(driver.text(w, fPageName), "");
+    EXPECT_EQ(driver.focusedControl(), pageForm("WEB:LOCALPATH"));
+    EXPECT_EQ(driver.text(w, pageForm("WEB:LOCALPATH")), file);
+    EXPECT_EQ(driver.text(w, pageForm("WEB:PAGENAME")), "");
     auto* tip = w->widget()->findChild<QLabel*>("refusalTip");
     ASSERT_NE(tip, nullptr);
     EXPECT_TRUE(tip->isVisible());
@@ -382,14 +369,14 @@ TEST_F(WebPagesTest, ALocalPathLongerThanItsFieldIsRefused) {
   ASSERT_TRUE(driver.typeKeys(file));
   ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
   refused();
-  ASSERT_TRUE(driver.press(w, fLookup));
+  ASSERT_TRUE(driver.press(w, pageForm(" File Lookup")));
   ASSERT_TRUE(driver.waitForFileDialog());
   ASSERT_TRUE(driver.chooseFiles({file}));
   refused();
-  ASSERT_TRUE(driver.press(w, fOk));
+  ASSERT_TRUE(driver.press(w, pageForm("OK")));
   refused();
   EXPECT_TRUE(driver.isOpen(w));
-  ASSERT_TRUE(driver.press(w, fCancel));
+  ASSERT_TRUE(driver.press(w, pageForm("Cancel")));
   ASSERT_TRUE(driver.waitForClose("updatewebpages1"));
   EXPECT_TRUE(readRecords<WebPagesRecord>(WebPagesDesc()).empty());
 }
@@ -407,16 +394,16 @@ TEST_F(WebPagesTest, ADerivedPagePathLongerThanItsFieldIsRefused) {
   ASSERT_TRUE(driver.typeKeys(file));
   ASSERT_TRUE(driver.hitKey(Qt::Key_Tab));
   driver.pump();
-  EXPECT_EQ(driver.text(w, fPageName), "chapter-one.htm");
-  EXPECT_EQ(driver.focusedControl(), fPagePath);
-  EXPECT_EQ(driver.text(w, fPagePath), web + "/chapter-one.htm");
+  EXPECT_EQ(driver.text(w, pageForm("WEB:PAGENAME")), "chapter-one.htm");
+  EXPECT_EQ(driver.focusedControl(), pageForm.nth("WEB:PAGEPATH", 0));
+  EXPECT_EQ(driver.text(w, pageForm.nth("WEB:PAGEPATH", 0)), web + "/chapter-one.htm");
   auto* tip = w->widget()->findChild<QLabel*>("refusalTip");
   ASSERT_NE(tip, nullptr);
   EXPECT_EQ(tip->text().toStdString(), "Enter at most 80 characters");
-  ASSERT_TRUE(driver.press(w, fOk));
+  ASSERT_TRUE(driver.press(w, pageForm("OK")));
   driver.pump();
   EXPECT_TRUE(driver.isOpen(w));
-  ASSERT_TRUE(driver.press(w, fCancel));
+  ASSERT_TRUE(driver.press(w, pageForm("Cancel")));
   ASSERT_TRUE(driver.waitForClose("updatewebpages1"));
   EXPECT_TRUE(readRecords<WebPagesRecord>(WebPagesDesc()).empty());
 }
@@ -444,27 +431,33 @@ class PageSelectionTest : public WebPagesTest {
                                }});
     SetProcedure("BrowseMeta", &pages::BrowseMeta);
     rt::Window* browse = open(&pages::BrowseWebPages, "BrowseWebPages");
-    if (!browse || !driver.press(browse, bInsert)) return {};
+    if (!browse || !driver.press(browse, pageBrowse("&Insert"))) return {};
     rt::Window* w = driver.waitForWindow("updatewebpages1");
     if (!w) return {};
     driver.hitKey(Qt::Key_Tab);
     driver.typeKeys(file);
     driver.hitKey(Qt::Key_Tab);
     driver.pump();
-    driver.press(w, fAutoRead);
+    driver.press(w, pageForm("Auto Read Web Page"));
     if (!driver.waitForMessageBox() || !driver.answer("Yes")) return {};
     if (!driver.waitForMessageBox() || !driver.answer(rt::button::Ok)) return {};
     driver.pump();
-    for (int f : kShownFields) shown->push_back(driver.text(w, f));
-    if (!driver.waitUntil([&] { return w->enabled(fViewLinks + 2); })) return {};
-    driver.press(w, fViewLinks + 2);
+    for (int f : shownFields()) shown->push_back(driver.text(w, f));
+    if (!driver.waitUntil([&] { return w->enabled(pageForm("View Meta Tags")); })) return {};
+    driver.press(w, pageForm("View Meta Tags"));
     rt::Window* meta = driver.waitForWindow("BrowseMeta");
-    if (!meta || driver.rowCount(meta, 1) != 1 || !driver.press(meta, 10)) return {};
+    const tabletest::Controls metaBrowse{"BrowseMeta"};
+    if (!meta || driver.rowCount(meta, metaBrowse.list()) != 1 ||
+        !driver.press(meta, metaBrowse("Select WebPages")))
+      return {};
     return {w, meta, driver.waitForWindow("SelectWebPages")};
   }
 
-  static constexpr int kShownFields[] = {fLocalPath, fPagePath, fPageName,
-                                         fTitle,     fFileDate, fFileSize};
+  static std::vector<int> shownFields() {
+    return {pageForm("WEB:LOCALPATH"),    pageForm.nth("WEB:PAGEPATH", 0),
+            pageForm("WEB:PAGENAME"),     pageForm("WEB:HTMLPAGETITLE"),
+            pageForm("WEB:FILEDATETIME"), pageForm("WEB:FILESIZE")};
+  }
 };
 
 // "Select WebPages" closed with Escape from the meta browse of a new page: the form keeps
@@ -481,9 +474,10 @@ TEST_F(PageSelectionTest, CancelledPageSelectionLeavesTheNewPageAsItWas) {
   EXPECT_EQ(driver.rowCount(road.meta, 1), 1);
   driver.close(road.meta);
   ASSERT_TRUE(driver.waitForClose("BrowseMeta"));
-  for (std::size_t i = 0; i < std::size(kShownFields); ++i)
-    EXPECT_EQ(driver.text(road.form, kShownFields[i]), shown[i]) << kShownFields[i];
-  ASSERT_TRUE(driver.press(road.form, fCancel));
+  const std::vector<int> fields = shownFields();
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    EXPECT_EQ(driver.text(road.form, fields[i]), shown[i]) << fields[i];
+  ASSERT_TRUE(driver.press(road.form, pageForm("Cancel")));
   ASSERT_TRUE(driver.waitForClose("updatewebpages1"));
   const auto left = readRecords<WebPagesRecord>(WebPagesDesc());
   ASSERT_EQ(left.size(), 1u);
@@ -500,8 +494,8 @@ TEST_F(PageSelectionTest, AChosenPageIsStoredAndTheInsertLeavesNoPlaceholder) {
   ASSERT_TRUE(driver.waitForClose("SelectWebPages"));
   driver.close(road.meta);
   ASSERT_TRUE(driver.waitForClose("BrowseMeta"));
-  EXPECT_EQ(driver.text(road.form, fPageName), "old.htm");
-  ASSERT_TRUE(driver.press(road.form, fOk));
+  EXPECT_EQ(driver.text(road.form, pageForm("WEB:PAGENAME")), "old.htm");
+  ASSERT_TRUE(driver.press(road.form, pageForm("OK")));
   ASSERT_TRUE(driver.waitForClose("updatewebpages1"));
   const auto left = readRecords<WebPagesRecord>(WebPagesDesc());
   ASSERT_EQ(left.size(), 1u);
@@ -538,36 +532,40 @@ TEST_F(ProgramTest, APageFileReadThroughTheDomainsPagesIsStoredWithItsDetails) {
   ASSERT_TRUE(driver.hitKey(Qt::Key_F5));
   rt::Window* domains = driver.waitForWindow("BrowseDomains");
   ASSERT_TRUE(domains);
-  ASSERT_TRUE(driver.waitUntil([&] { return domains->enabled(9); }));
-  ASSERT_TRUE(driver.press(domains, 9));
+  const int pages = tabletest::Controls{"BrowseDomains"}("Web Pages");
+  ASSERT_TRUE(driver.waitUntil([&] { return domains->enabled(pages); }));
+  ASSERT_TRUE(driver.press(domains, pages));
   rt::Window* browse = driver.waitForWindow("BrowseWebPages");
   ASSERT_TRUE(browse);
-  EXPECT_EQ(driver.rowCount(browse, domaintest::bList), 0);
-  ASSERT_TRUE(driver.press(browse, domaintest::bInsert));
+  EXPECT_EQ(driver.rowCount(browse, domaintest::pageBrowse.list()), 0);
+  ASSERT_TRUE(driver.press(browse, domaintest::pageBrowse("&Insert")));
   rt::Window* form = driver.waitForWindow("updatewebpages1");
   ASSERT_TRUE(form);
   EXPECT_EQ(form->title(), "Update the WebPages File  (New)");
-  ASSERT_TRUE(driver.press(form, domaintest::fLookup));
+  ASSERT_TRUE(driver.press(form, domaintest::pageForm(" File Lookup")));
   ASSERT_TRUE(driver.waitForFileDialog());
   ASSERT_TRUE(driver.chooseFiles({file}));
   driver.pump();
-  ASSERT_TRUE(driver.press(form, domaintest::fAutoRead));
+  ASSERT_TRUE(driver.press(form, domaintest::pageForm("Auto Read Web Page")));
   ASSERT_TRUE(expectMessage(driver, _, _, "Yes"));
   ASSERT_TRUE(expectMessage(driver, _, "HTML file read done.", rt::button::Ok));
   driver.pump();
   // Each detail browse lists what the page holds.
   const struct {
+    const char* view;
     const char* browse;
     int column;
     std::vector<std::string> cells;
-  } details[] = {{"BrowseLinks", 1, {"fell.htm", "dale.htm"}},
-                 {"BrowseImages", 1, {"map.gif"}},
-                 {"BrowseMeta", 2, {"tours"}},
-                 {"browsescripts", 1, {"<script>var x = 1;</script>"}},
-                 {"browseforms", 5, {"<form action=\"/cgi-bin/ask\"><input name=\"q\"></form>"}}};
-  for (std::size_t i = 0; i < std::size(details); ++i) {
-    const auto& d = details[i];
-    const int button = domaintest::fViewLinks + static_cast<int>(i);
+  } details[] = {{"View HREF Links", "BrowseLinks", 1, {"fell.htm", "dale.htm"}},
+                 {"View  Image References", "BrowseImages", 1, {"map.gif"}},
+                 {"View Meta Tags", "BrowseMeta", 2, {"tours"}},
+                 {"View Scripts", "browsescripts", 1, {"<script>var x = 1;</script>"}},
+                 {"View Forms",
+                  "browseforms",
+                  5,
+                  {"<form action=\"/cgi-bin/ask\"><input name=\"q\"></form>"}}};
+  for (const auto& d : details) {
+    const int button = domaintest::pageForm(d.view);
     ASSERT_TRUE(driver.waitUntil([&] { return form->enabled(button); })) << d.browse;
     ASSERT_TRUE(driver.press(form, button));
     rt::Window* w = driver.waitForWindow(d.browse);
@@ -575,8 +573,9 @@ TEST_F(ProgramTest, APageFileReadThroughTheDomainsPagesIsStoredWithItsDetails) {
     // Drawn in front of the form it was opened from.
     EXPECT_EQ(driver.activeWindow(), w) << d.browse;
     std::vector<std::string> cells;
-    for (int r = 1; r <= driver.rowCount(w, 1); ++r) {
-      std::string c = driver.cell(w, 1, r, d.column);
+    const int list = tabletest::Controls{d.browse}.list();
+    for (int r = 1; r <= driver.rowCount(w, list); ++r) {
+      std::string c = driver.cell(w, list, r, d.column);
       while (!c.empty() && c.back() == ' ') c.pop_back();
       cells.push_back(c);
     }
@@ -587,11 +586,11 @@ TEST_F(ProgramTest, APageFileReadThroughTheDomainsPagesIsStoredWithItsDetails) {
     driver.close(w);
     ASSERT_TRUE(driver.waitForClose(d.browse));
   }
-  ASSERT_TRUE(driver.press(form, domaintest::fOk));
+  ASSERT_TRUE(driver.press(form, domaintest::pageForm("OK")));
   ASSERT_TRUE(driver.waitForClose("updatewebpages1"));
-  ASSERT_EQ(driver.rowCount(browse, domaintest::bList), 1);
+  ASSERT_EQ(driver.rowCount(browse, domaintest::pageBrowse.list()), 1);
   EXPECT_EQ(domaintest::cellText(driver, browse, 1, 1), "tours/index.htm");
-  ASSERT_TRUE(driver.press(browse, domaintest::bClose));
+  ASSERT_TRUE(driver.press(browse, domaintest::pageBrowse("Close")));
   ASSERT_TRUE(driver.waitForClose("BrowseWebPages"));
   exitProgram();
 

@@ -190,10 +190,11 @@ TEST_F(PageFormTest, PageBrowseShowsTheDomainInDomainnameByPageName) {
     domainname = domain;
     rt::Window* w = open(&reader::BrowseWebPages, "BrowseWebPages");
     ASSERT_TRUE(w);
-    ASSERT_EQ(driver.rowCount(w, 1), static_cast<int>(pages.size()));
+    const int list = reader::pagebrowse::List;
+    ASSERT_EQ(driver.rowCount(w, list), static_cast<int>(pages.size()));
     for (std::size_t r = 0; r < pages.size(); ++r) {
-      EXPECT_EQ(trimmedCell(driver, w, 1, static_cast<int>(r) + 1, 1), pages[r]);
-      EXPECT_EQ(trimmedCell(driver, w, 1, static_cast<int>(r) + 1, 0), domain);
+      EXPECT_EQ(trimmedCell(driver, w, list, static_cast<int>(r) + 1, 1), pages[r]);
+      EXPECT_EQ(trimmedCell(driver, w, list, static_cast<int>(r) + 1, 0), domain);
     }
     ASSERT_TRUE(driver.press(w, reader::pagebrowse::Close));
     ASSERT_TRUE(driver.waitForClose("BrowseWebPages"));
@@ -207,7 +208,7 @@ TEST_F(PageFormTest, DeletingAPageThroughTheBrowseDeletesItsDetails) {
   ASSERT_EQ(trimmedCell(driver, w, 1, 1, 1), "a.htm");
   highlight(w, reader::pagebrowse::List, 1);
   ASSERT_TRUE(driver.press(w, reader::pagebrowse::Delete));
-  ASSERT_TRUE(driver.waitUntil([&] { return driver.rowCount(w, 1) == 1; }));
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.rowCount(w, reader::pagebrowse::List) == 1; }));
   ASSERT_TRUE(driver.press(w, reader::pagebrowse::Close));
   ASSERT_TRUE(driver.waitForClose("BrowseWebPages"));
   const auto pages = readRecords<WebPagesRecord>(WebPagesDesc());

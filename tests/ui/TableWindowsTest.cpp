@@ -104,3 +104,17 @@ TEST_F(TableWindowsTest, CalledProceduresAreFoundByNameOrUnavailable) {
 }
 
 }  // namespace
+
+TEST(ControlNamedTest, FindsTheOneControlByFieldElseCaption) {
+  const std::vector<rt::ControlRow> controls = {{1, K::Prompt, "Name:"},
+                                                {2, K::Entry, "", 0, "THI:NAME"},
+                                                {3, K::Check, "Name:", 0, "THI:FLAG"},
+                                                {4, K::Button, "Web"},
+                                                {5, K::Button, "Web"}};
+  EXPECT_EQ(rt::controlNamed(controls, "THI:NAME"), 2);
+  EXPECT_EQ(rt::controlNamed(controls, "Name:"), 1);  // a field's control is not named by caption
+  EXPECT_EQ(rt::controlField(controls, 3), "THI:FLAG");
+  EXPECT_EQ(rt::controlField(controls, 4), "");
+  for (const char* unanswered : {"Web", "THI:GROUP", ""})
+    EXPECT_THROW(rt::controlNamed(controls, unanswered), std::logic_error) << unanswered;
+}
