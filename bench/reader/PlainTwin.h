@@ -5,7 +5,9 @@
 // INSERT per file, text bound where it lies.
 #pragma once
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -292,6 +294,19 @@ inline bool eachFile(File* files, const char* sql) {
   return ok;
 }
 
+// The reading's files in `dir` on the disk: their write-back would otherwise be timed as the
+// next run's work.
+inline void syncFiles(const fs::path& dir) {
+  for (const FileOf& f : kFileOf) {
+    for (const char* suffix : {"", "-wal"}) {
+      const int fd = ::open((dir / (std::string(f.name) + suffix)).c_str(), O_RDONLY);
+      if (fd < 0) continue;
+      ::fsync(fd);
+      ::close(fd);
+    }
+  }
+}
+
 // The rows of the reading's files in `dir`; -1 when one cannot be counted.
 inline long rowsIn(const fs::path& dir) {
   long n = 0;
@@ -323,6 +338,7 @@ inline bool readSitePlainly(const std::filesystem::path& site, const std::filesy
   fs::remove_all(work, ignored);
   fs::create_directories(work);
   for (const FileOf& f : kFileOf) fs::copy_file(tmpl / f.name, work / f.name);
+  syncFiles(work);
   const auto t0 = std::chrono::steady_clock::now();
   bool ok = true;
   {

@@ -5,9 +5,12 @@
 // run's time as a multiple of theirs, each the median of passes taken between the others, the
 // reader's run in the middle. rss_growth_mb is the reading's own peak over what the process
 // held before it: the peak is reset through /proc/self/clear_refs before each case (-1 where
-// the kernel refuses). Arguments: pages read, pages whose details the files hold before,
-// change journal off or on. TW_BENCH_READ_PAGES_MAX caps the pages read (default 1000).
+// the kernel refuses); the first case also pays what the process sets up once, so a case run
+// alone (--benchmark_filter) gives its figure from a fresh start. Arguments: pages read, pages
+// whose details the files hold before, change journal off or on. TW_BENCH_READ_PAGES_MAX caps
+// the pages read (default 1000).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -78,8 +81,11 @@ long statusKb(const std::string& name) {
   return -1;
 }
 
-// Sets the process's peak back to what it holds now; false where the kernel does not allow it.
+// Sets the process's peak back to what it holds now, the memory the allocator kept but nothing
+// uses handed back first (else a case would grow into what an earlier one freed, unseen);
+// false where the kernel does not allow it.
 bool resetPeak() {
+  ::malloc_trim(0);
   std::ofstream("/proc/self/clear_refs") << "5";
   return statusKb("VmHWM") <= statusKb("VmRSS") + 64;
 }
@@ -131,6 +137,7 @@ void BM_ReadDomainPages(benchmark::State& state) {
         // The reader's run in the middle of the twin's, so that a change of the machine's
         // load between them moves both.
         if (run == kTwinRuns / 2) {
+          benchreader::twin::syncFiles(dir);
           const bool peakReset = resetPeak();
           const long rssBefore = statusKb("VmRSS");
           if (!readSite(driver, took)) {
