@@ -103,8 +103,12 @@ void BM_PrintDomainsPdf(benchmark::State& state) {
   // A first read fills SQLite's page cache, so the second one's growth is the document's.
   rt::ReadReport(PrintDomainsReport());
   const long before = rssKb();
-  const int pages = rt::ReadReport(PrintDomainsReport())->pageCount();
-  state.counters["held_bytes_per_page"] = (rssKb() - before) * 1024.0 / pages;
+  int pages = 0;
+  {
+    const auto held = rt::ReadReport(PrintDomainsReport());
+    pages = held->pageCount();
+    state.counters["held_bytes_per_page"] = (rssKb() - before) * 1024.0 / pages;
+  }
   DomainsRelations->CloseFiles();
   for (auto _ : state) {
     DomainsRelations->OpenFiles();
