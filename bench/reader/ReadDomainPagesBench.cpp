@@ -86,8 +86,9 @@ long statusKb(const std::string& name) {
 // false where the kernel does not allow it.
 bool resetPeak() {
   ::malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";
-  return statusKb("VmHWM") <= statusKb("VmRSS") + 64;
+  std::ofstream out("/proc/self/clear_refs");
+  out << "5" << std::flush;
+  return out.good();
 }
 
 double median(std::vector<double> v) {
