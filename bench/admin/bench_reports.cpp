@@ -1,9 +1,9 @@
 // PrintDomains over 100,000 domains: the time until its preview shows the first page (the
-// whole procedure: progress window, one read of the view, the preview), the time to write
-// every page as a PDF, and beside it a hand-written loop that reads the same rows with plain
-// SQLite and draws the same texts at the same places with QPainter on a QPdfWriter. Peak
-// memory is reported per benchmark (run one with --benchmark_filter for its own peak), and
-// the memory the read pages hold, per page.
+// whole procedure: progress window, one read of the view, the preview), the time to read the
+// records into the report and write every page as a PDF, and beside it a hand-written loop that
+// reads the same rows with plain SQLite and draws the same texts at the same places with QPainter
+// on a QPdfWriter. Peak memory is reported per benchmark (run one with --benchmark_filter for its
+// own peak), and the memory the read pages hold, per page.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -96,19 +96,29 @@ void BM_PrintDomainsFirstPage(benchmark::State& state) {
   state.counters["peak_MB"] = peakKb() / 1024.0;
 }
 
+// From the files closed to the PDF written, as the hand-written loop below: the records read
+// and formatted into the report's pages, then the pages written.
 void BM_PrintDomainsPdf(benchmark::State& state) {
   DomainsRelations->OpenFiles();
   // A first read fills SQLite's page cache, so the second one's growth is the document's.
   rt::ReadReport(PrintDomainsReport());
   const long before = rssKb();
-  auto doc = rt::ReadReport(PrintDomainsReport());
-  state.counters["held_bytes_per_page"] = (rssKb() - before) * 1024.0 / doc->pageCount();
-  for (auto _ : state)
+  int pages = 0;
+  {
+    const auto held = rt::ReadReport(PrintDomainsReport());
+    pages = held->pageCount();
+    state.counters["held_bytes_per_page"] = (rssKb() - before) * 1024.0 / pages;
+  }
+  DomainsRelations->CloseFiles();
+  for (auto _ : state) {
+    DomainsRelations->OpenFiles();
+    auto doc = rt::ReadReport(PrintDomainsReport());
+    DomainsRelations->CloseFiles();
     if (!doc->writePdf(pdfPath())) state.SkipWithError("not written");
-  state.counters["pages"] = doc->pageCount();
+  }
+  state.counters["pages"] = pages;
   state.counters["pdf_MB"] = QFile(pdfPath()).size() / 1e6;
   state.counters["peak_MB"] = peakKb() / 1024.0;
-  DomainsRelations->CloseFiles();
 }
 
 // ---- the same pages drawn by hand ------------------------------------------------------
