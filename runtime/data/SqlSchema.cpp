@@ -7,6 +7,7 @@
 
 #include "runtime/data/SqlCore.h"
 #include "runtime/text/FixedString.h"
+#include "runtime/text/Unaligned.h"
 
 namespace rt::sql {
 
@@ -40,18 +41,6 @@ std::string upperAscii(std::string_view s) {
 }
 
 template <typename T>
-T load(const char* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <typename T>
-void store(char* p, T v) {
-  std::memcpy(p, &v, sizeof v);
-}
-
-template <typename T>
 T clampTo(std::int64_t v) {
   return static_cast<T>(
       std::clamp<std::int64_t>(v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
@@ -61,11 +50,11 @@ std::int64_t intField(const FieldDesc& f, const char* record) {
   const char* p = record + f.offset;
   switch (f.type) {
     case FieldType::Byte:
-      return load<std::uint8_t>(p);
+      return loadUnaligned<std::uint8_t>(p);
     case FieldType::Short:
-      return load<std::int16_t>(p);
+      return loadUnaligned<std::int16_t>(p);
     default:  // Date, Time, Long, Decimal: four bytes
-      return load<std::int32_t>(p);
+      return loadUnaligned<std::int32_t>(p);
   }
 }
 
@@ -73,13 +62,13 @@ void setIntField(const FieldDesc& f, char* record, std::int64_t v) {
   char* p = record + f.offset;
   switch (f.type) {
     case FieldType::Byte:
-      store(p, clampTo<std::uint8_t>(v));
+      storeUnaligned(p, clampTo<std::uint8_t>(v));
       break;
     case FieldType::Short:
-      store(p, clampTo<std::int16_t>(v));
+      storeUnaligned(p, clampTo<std::int16_t>(v));
       break;
     default:
-      store(p, clampTo<std::int32_t>(v));
+      storeUnaligned(p, clampTo<std::int32_t>(v));
       break;
   }
 }
@@ -158,7 +147,7 @@ void readRow(sqlite3_stmt* s, int first, const FileDesc& desc, char* record,
         break;
       }
       case FieldType::Real:
-        store(record + f.offset, sqlite3_column_double(s, col));
+        storeUnaligned(record + f.offset, sqlite3_column_double(s, col));
         break;
       default:
         setIntField(f, record, sqlite3_column_int64(s, col));
@@ -186,7 +175,7 @@ void bindRow(sqlite3_stmt* s, const FileDesc& desc, const char* record,
         break;
       }
       case FieldType::Real:
-        sqlite3_bind_double(s, param, load<double>(record + f.offset));
+        sqlite3_bind_double(s, param, loadUnaligned<double>(record + f.offset));
         break;
       default:
         sqlite3_bind_int64(s, param, intField(f, record));
@@ -227,7 +216,7 @@ SqlValue termValue(const FileDesc& desc, int field, const char* record) {
     case FieldType::String:
       return upperAscii(clipView(record + f.offset, f.size));
     case FieldType::Real:
-      return load<double>(record + f.offset);
+      return loadUnaligned<double>(record + f.offset);
     default:
       return intField(f, record);
   }
@@ -245,7 +234,7 @@ bool fieldBlank(const FileDesc& desc, int field, const char* record) {
     case FieldType::String:
       return clipView(record + f.offset, f.size).empty();
     case FieldType::Real:
-      return load<double>(record + f.offset) == 0.0;
+      return loadUnaligned<double>(record + f.offset) == 0.0;
     default:
       return intField(f, record) == 0;
   }

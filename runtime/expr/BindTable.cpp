@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "runtime/text/Unaligned.h"
+
 namespace rt {
 
 namespace {
@@ -33,13 +35,6 @@ std::uint32_t numberSize(FieldType t) {
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-template <class T>
-T load(const char* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
 }
 
 }  // namespace
@@ -95,15 +90,15 @@ double readNumber(const BoundName& b) {
     case FieldType::Date:
     case FieldType::Time:
     case FieldType::Long:
-      return load<std::int32_t>(b.address);
+      return loadUnaligned<std::int32_t>(b.address);
     case FieldType::Byte:
-      return load<std::uint8_t>(b.address);
+      return loadUnaligned<std::uint8_t>(b.address);
     case FieldType::Short:
-      return load<std::int16_t>(b.address);
+      return loadUnaligned<std::int16_t>(b.address);
     case FieldType::Real:
-      return load<double>(b.address);
+      return loadUnaligned<double>(b.address);
     case FieldType::Decimal:
-      return load<std::int32_t>(b.address) / 100.0;
+      return loadUnaligned<std::int32_t>(b.address) / 100.0;
   }
   return 0;
 }

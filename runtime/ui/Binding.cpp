@@ -5,21 +5,10 @@
 #include <limits>
 #include <string>
 
+#include "runtime/text/Unaligned.h"
+
 namespace rt {
 namespace {
-
-// Variables may sit at any offset of a packed record: read and write them byte-wise.
-template <class T>
-T load(const void* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <class T>
-void store(void* p, T v) {
-  std::memcpy(p, &v, sizeof v);
-}
 
 // Integers are stored rounded and never wrapped.
 template <class T>
@@ -28,7 +17,7 @@ bool storeInteger(void* p, const Value& v) {
   if (!std::isfinite(d) || d < static_cast<double>(std::numeric_limits<T>::min()) ||
       d > static_cast<double>(std::numeric_limits<T>::max()))
     return false;
-  store(p, static_cast<T>(d));
+  storeUnaligned(p, static_cast<T>(d));
   return true;
 }
 
@@ -77,19 +66,19 @@ Value Binding::get() const {
       return std::string(p, strnlen(p, width_));
     }
     case Type::Byte:
-      return static_cast<double>(load<std::uint8_t>(ptr_));
+      return static_cast<double>(loadUnaligned<std::uint8_t>(ptr_));
     case Type::Short:
-      return static_cast<double>(load<std::int16_t>(ptr_));
+      return static_cast<double>(loadUnaligned<std::int16_t>(ptr_));
     case Type::Long:
-      return static_cast<double>(load<std::int32_t>(ptr_));
+      return static_cast<double>(loadUnaligned<std::int32_t>(ptr_));
     case Type::Real:
-      return load<double>(ptr_);
+      return loadUnaligned<double>(ptr_);
     case Type::Decimal:
-      return load<rt::Decimal>(ptr_);
+      return loadUnaligned<rt::Decimal>(ptr_);
     case Type::Date:
-      return DateValue{load<std::int32_t>(ptr_)};
+      return DateValue{loadUnaligned<std::int32_t>(ptr_)};
     case Type::Time:
-      return TimeValue{load<std::int32_t>(ptr_)};
+      return TimeValue{loadUnaligned<std::int32_t>(ptr_)};
   }
   return std::string();
 }
@@ -123,19 +112,19 @@ bool Binding::set(const Value& v) const {
     case Type::Long:
       return storeInteger<std::int32_t>(ptr_, v);
     case Type::Real:
-      store(ptr_, numberOf(v));
+      storeUnaligned(ptr_, numberOf(v));
       return true;
     case Type::Decimal: {
       const auto d = decimalOf(v);
       if (!d) return false;
-      store(ptr_, *d);
+      storeUnaligned(ptr_, *d);
       return true;
     }
     case Type::Date:
-      store(ptr_, dayOf(v));
+      storeUnaligned(ptr_, dayOf(v));
       return true;
     case Type::Time:
-      store(ptr_, timeOf(v));
+      storeUnaligned(ptr_, timeOf(v));
       return true;
   }
   return false;
