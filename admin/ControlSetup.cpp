@@ -66,8 +66,7 @@ const rt::WindowTable& warnTable() {
       .title = "",
       .controls = {{1, K::Prompt,
                     "You must CLOSE the Control Panel before configuring it.  Thank you."},
-                   {2, K::Button, "OK"}},
-      .buttons = {{2, B::Ok}},
+                   OkRow(2)},
   };
   return t;
 }
@@ -80,10 +79,10 @@ const rt::WindowTable& closeTable() {
       .controls = {{1, K::Prompt,
                     "You can only have one Control Panel Setup record.  You may change this "
                     "record anytime. Thank you."},
-                   {2, K::Button, "OK"},
+                   // OK closes it too: a window that stays open on its only answer helps
+                   // nobody.
+                   OkRow(2),
                    CloseRow(3)},
-      // OK closes it too: a window that stays open on its only answer helps nobody.
-      .buttons = {{2, B::Ok}, {3, B::Close}},
   };
   return t;
 }
@@ -108,21 +107,15 @@ const rt::WindowTable& browseTable() {
               {2, K::Prompt,
                "If there are no records showing, then press the Insert button.  If there is a "
                "record showing, then press the Change button."},
-              {3, K::Button, "&Select"},
+              rt::asButton(B::Select, {3, K::Button, "&Select"}),
               InsertRow(cInsert),
               ChangeRow(cChange),
               DeleteRow(cDelete),
               {7, K::Sheet},
               {8, K::Tab, "Only ONE Record Allowed", 7},
               CloseRow(cClose),
-              {10, K::Button, "Help"},
+              HelpRow(10),
           },
-      .buttons = {{3, B::Select},
-                  {cInsert, B::Insert},
-                  {cChange, B::Change},
-                  {cDelete, B::Delete},
-                  {cClose, B::Close},
-                  {10, B::Help}},
       .lists = {{
           .control = cList,
           .file = &Editor,
@@ -241,9 +234,9 @@ std::vector<rt::ControlRow> formControls() {
       c.push_back({n++, K::Entry, "", tab, p.captionField, "@s10"});
     }
   }
-  c.push_back({90, K::Button, "OK"});
-  c.push_back({91, K::Button, "Cancel"});
-  c.push_back({92, K::Button, "Help"});
+  c.push_back(OkRow(90));
+  c.push_back(CancelRow(91));
+  c.push_back(HelpRow(92));
   return c;
 }
 
@@ -253,7 +246,6 @@ const rt::WindowTable& formTable() {
       .procedure = "controlpanel",
       .title = "Set Up \"RuDerudoz Oridi\" integrated program functions.",
       .controls = formControls(),
-      .buttons = {{90, B::Ok}, {91, B::Cancel}, {92, B::Help}},
       .relations = {&EditorRelations},
       .manager = &EditorManager,
   };

@@ -29,7 +29,7 @@ const rt::WindowTable& browseTable() {
               BrowseListRow(1),
               InsertRow(2),
               ChangeRow(3),
-              {4, K::Button, "&Delete"},
+              rt::asButton(B::Delete, {4, K::Button, "&Delete"}),
               {5, K::Sheet},
               {6, K::Tab, "By Domain Name", 5},
               {7, K::Prompt, "Domain Name:", 6},
@@ -40,17 +40,12 @@ const rt::WindowTable& browseTable() {
               {10, K::Button, "Hosts", 0, nullptr, "", "", "hosts.ico"},
               {11, K::Button, "Registrars", 0, nullptr, "", "", "registrars.ico"},
               CloseRow(12),
-              {13, K::Button, "Help"},
+              HelpRow(13),
               {14, K::Prompt, kResizeHint},
           },
-      .buttons = {{2, B::Insert},
-                  {3, B::Change},
-                  {4, B::Delete},
-                  {9, B::Call, "BrowseWebPages"},
+      .buttons = {{9, B::Call, "BrowseWebPages"},
                   {10, B::Call, "BrowseHosts"},
-                  {11, B::Call, "BrowseRegistrars"},
-                  {12, B::Close},
-                  {13, B::Help}},
+                  {11, B::Call, "BrowseRegistrars"}},
       .lists = {{
           .control = 1,
           .file = &Domains,
@@ -255,9 +250,9 @@ std::vector<rt::ControlRow> formControls() {
   c.push_back({123, K::Text, "", 121, "DOM:Notes", "",
                "These are free form (brief) notes about the domain."});
 
-  c.push_back({cOk, K::Button, "OK"});
-  c.push_back({cCancel, K::Button, "Cancel"});
-  c.push_back({cHelp, K::Button, "Help"});
+  c.push_back(OkRow(cOk));
+  c.push_back(CancelRow(cCancel));
+  c.push_back(HelpRow(cHelp));
   for (const auto& [at, field] : headings) c[at].heads = rt::controlNamed(c, field);
   return c;
 }
@@ -270,10 +265,7 @@ const rt::WindowTable& formTable() {
       .title = "Update the Domains File",
       .statusText = "Update Domain Records",
       .controls = controls,
-      .buttons = {{cOk, B::Ok},
-                  {cCancel, B::Cancel},
-                  {cHelp, B::Help},
-                  {cContactMail, B::Shell, "mailto:", "DOM:CONTACTEMAIL"},
+      .buttons = {{cContactMail, B::Shell, "mailto:", "DOM:CONTACTEMAIL"},
                   {cPrimaryWeb, B::Shell, "http://www.", "DOM:IPPRIMARYADDRESS"},
                   {cSecondaryWeb, B::Shell, "http://www.", "DOM:IPSECONDARYADDRESS"},
                   {kMailRows[0], B::Shell, "mailto:", "DOM:EMAILACCT0"},

@@ -25,20 +25,14 @@ const rt::WindowTable& browseTable() {
               BrowseListRow(1),
               InsertRow(2),
               ChangeRow(3),
-              {4, K::Button, "&Print All Hosts"},
+              rt::asButton(B::Print, {4, K::Button, "&Print All Hosts"}),
               DeleteRow(5),
               {6, K::Sheet},
               {7, K::Tab, "Host Name", 6},
               CloseRow(8),
-              {9, K::Button, "Help"},
+              HelpRow(9),
               {10, K::Prompt, kResizeHint},
           },
-      .buttons = {{2, B::Insert},
-                  {3, B::Change},
-                  {5, B::Delete},
-                  {4, B::Print},
-                  {8, B::Close},
-                  {9, B::Help}},
       .lists = {{
           .control = 1,
           .file = &Hosts,
@@ -200,9 +194,9 @@ std::vector<rt::ControlRow> formControls() {
   c.push_back(
       {n++, K::Text, "", notes, "HOS:Notes", "", "Free style brief notes about this host."});
 
-  c.push_back({n++, K::Button, "OK"});
-  c.push_back({n++, K::Button, "Cancel"});
-  c.push_back({n++, K::Button, "Help"});
+  c.push_back(OkRow(n++));
+  c.push_back(CancelRow(n++));
+  c.push_back(HelpRow(n++));
   return c;
 }
 
@@ -215,10 +209,7 @@ const rt::WindowTable& formTable() {
       .title = "Update the Hosts File",
       .statusText = "Update Hosting Company Records",
       .controls = controls,
-      .buttons = {{named("OK"), B::Ok},
-                  {named("Cancel"), B::Cancel},
-                  {named("Help"), B::Help},
-                  {named("Web"), B::Shell, "", "HOS:URL"},
+      .buttons = {{named("Web"), B::Shell, "", "HOS:URL"},
                   {named("< MailTo"), B::Shell, "mailto:", "HOS:SUPPORTEMAIL"}},
       .relations = {&HostsRelations, &IntlinkRelations},
       .manager = &HostsManager,

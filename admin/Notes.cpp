@@ -16,27 +16,20 @@ const rt::WindowTable& browseTable() {
       .controls =
           {
               BrowseListRow(1),
-              {2, K::Button, "&Select"},
+              rt::asButton(B::Select, {2, K::Button, "&Select"}),
               InsertRow(3),
               ChangeRow(4),
               DeleteRow(5),
               {6, K::Sheet},
               {7, K::Tab, "Browsing Records", 6},
-              {8, K::Button, "&Print Notes", 0, nullptr, "",
-               "Print notes in DATE order.  Use \"Pages To Print\"\n"
-               "in print preview to select the date ranges of notes\n"
-               "you wish to actually print on paper.\n"
-               "(All notes are shown in preview mode.)"},
+              rt::asButton(B::Print, {8, K::Button, "&Print Notes", 0, nullptr, "",
+                                      "Print notes in DATE order.  Use \"Pages To Print\"\n"
+                                      "in print preview to select the date ranges of notes\n"
+                                      "you wish to actually print on paper.\n"
+                                      "(All notes are shown in preview mode.)"}),
               CloseRow(9),
-              {10, K::Button, "Help"},
+              HelpRow(10),
           },
-      .buttons = {{2, B::Select},
-                  {3, B::Insert},
-                  {4, B::Change},
-                  {5, B::Delete},
-                  {8, B::Print},
-                  {9, B::Close},
-                  {10, B::Help}},
       .lists = {{
           .control = 1,
           .file = &dnotes,
@@ -78,11 +71,10 @@ const rt::WindowTable& formTable() {
                "Is this note to be used as a reminder?"},
               {8, K::Image, "", 0, nullptr, "", "", "~note5A.ico"},
               {9, K::Prompt, "(Reminders will pop-up when program is started.)"},
-              {10, K::Button, "OK"},
-              {11, K::Button, "Cancel"},
-              {12, K::Button, "Help"},
+              OkRow(10),
+              CancelRow(11),
+              HelpRow(12),
           },
-      .buttons = {{10, B::Ok}, {11, B::Cancel}, {12, B::Help}},
       .relations = {&DnotesRelations},
       .manager = &DnotesManager,
       .actionTexts = {.insert = "Adding a Notes Record",

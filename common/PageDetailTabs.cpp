@@ -1,18 +1,16 @@
 #include "common/PageDetailTabs.h"
 
-void AddDetailTab(std::vector<rt::ControlRow>& c, std::vector<rt::ButtonRow>& b, int sheet, int tab,
-                  const char* text, std::size_t list, const char* changeText,
-                  bool insertAndDelete) {
+void AddDetailTab(std::vector<rt::ControlRow>& c, int sheet, int tab, const char* text,
+                  std::size_t list, const char* changeText, bool insertAndDelete) {
   using K = rt::ControlKind;
   using B = rt::ButtonRole;
+  const B insert = insertAndDelete ? B::Insert : B::None;
+  const B remove = insertAndDelete ? B::Delete : B::None;
   c.push_back({tab, K::Tab, text, sheet});
   c.push_back({tab + detailtab::List, K::List, "", tab});
-  c.push_back({tab + detailtab::Insert, K::Button, "&Insert", tab});
-  c.push_back({tab + detailtab::Change, K::Button, changeText, tab});
-  c.push_back({tab + detailtab::Delete, K::Button, "&Delete", tab});
-  if (insertAndDelete) b.push_back({tab + detailtab::Insert, B::Insert, "", nullptr, list});
-  b.push_back({tab + detailtab::Change, B::Change, "", nullptr, list});
-  if (insertAndDelete) b.push_back({tab + detailtab::Delete, B::Delete, "", nullptr, list});
+  c.push_back(rt::asButton(insert, {tab + detailtab::Insert, K::Button, "&Insert", tab}, list));
+  c.push_back(rt::asButton(B::Change, {tab + detailtab::Change, K::Button, changeText, tab}, list));
+  c.push_back(rt::asButton(remove, {tab + detailtab::Delete, K::Button, "&Delete", tab}, list));
 }
 
 rt::ListTable DetailTabList(int tab, rt::KeyedFile& file, const char* format,

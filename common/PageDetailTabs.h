@@ -14,8 +14,8 @@ inline constexpr int List = 1, Insert = 2, Change = 3, Delete = 4;
 
 // A tab on `sheet`. Its buttons drive list `list`; without insertAndDelete the Insert and
 // Delete buttons are there but do nothing (the caller hides them).
-void AddDetailTab(std::vector<rt::ControlRow>& c, std::vector<rt::ButtonRow>& b, int sheet, int tab,
-                  const char* text, std::size_t list, const char* changeText = "&Change",
+void AddDetailTab(std::vector<rt::ControlRow>& c, int sheet, int tab, const char* text,
+                  std::size_t list, const char* changeText = "&Change",
                   bool insertAndDelete = true);
 
 // The tab's list of the records whose page path is the page's (WEB:PAGEPATH), whatever their

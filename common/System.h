@@ -45,16 +45,30 @@ constexpr rt::ControlRow BrowseListRow(int number) {
   return {number, rt::ControlKind::List, "", 0, nullptr, "", "", "", "Browsing Records"};
 }
 constexpr rt::ControlRow InsertRow(int number) {
-  return {number, rt::ControlKind::Button, "&Insert", 0, nullptr, "", "", "insert3.ico"};
+  return rt::asButton(rt::ButtonRole::Insert, {number, rt::ControlKind::Button, "&Insert", 0,
+                                               nullptr, "", "", "insert3.ico"});
 }
 constexpr rt::ControlRow ChangeRow(int number) {
-  return {number, rt::ControlKind::Button, "&Change", 0, nullptr, "", "", "chg4.ico"};
+  return rt::asButton(rt::ButtonRole::Change,
+                      {number, rt::ControlKind::Button, "&Change", 0, nullptr, "", "", "chg4.ico"});
 }
 constexpr rt::ControlRow DeleteRow(int number) {
-  return {number, rt::ControlKind::Button, "&Delete", 0, nullptr, "", "", "delete4.ico"};
+  return rt::asButton(rt::ButtonRole::Delete, {number, rt::ControlKind::Button, "&Delete", 0,
+                                               nullptr, "", "", "delete4.ico"});
 }
 constexpr rt::ControlRow CloseRow(int number) {
-  return {number, rt::ControlKind::Button, "Close", 0, nullptr, "", "", "Progm039.ico"};
+  return rt::asButton(rt::ButtonRole::Close, {number, rt::ControlKind::Button, "Close", 0, nullptr,
+                                              "", "", "Progm039.ico"});
+}
+// The plain buttons of the system's windows.
+constexpr rt::ControlRow OkRow(int number) {
+  return rt::asButton(rt::ButtonRole::Ok, {number, rt::ControlKind::Button, "OK"});
+}
+constexpr rt::ControlRow CancelRow(int number) {
+  return rt::asButton(rt::ButtonRole::Cancel, {number, rt::ControlKind::Button, "Cancel"});
+}
+constexpr rt::ControlRow HelpRow(int number) {
+  return rt::asButton(rt::ButtonRole::Help, {number, rt::ControlKind::Button, "Help"});
 }
 
 // The look of the system's windows with sheets: coloured tabs.

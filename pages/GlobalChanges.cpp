@@ -162,7 +162,8 @@ rt::ControlRow domainRow() {
 }
 
 std::vector<rt::ControlRow> buttonRows() {
-  return {{cClose, K::Button, "Close Window"}, {cProcess, K::Button, "Process Records Now"}};
+  return {rt::asButton(rt::ButtonRole::Cancel, {cClose, K::Button, "Close Window"}),
+          {cProcess, K::Button, "Process Records Now"}};
 }
 
 rt::WindowTable changeTable(const char* procedure, const char* title, const char* message,
@@ -173,7 +174,6 @@ rt::WindowTable changeTable(const char* procedure, const char* title, const char
           .title = title,
           .statusText = message,
           .controls = std::move(controls),
-          .buttons = {{cClose, rt::ButtonRole::Cancel}},
           .relations = {&WebPagesRelations}};
 }
 

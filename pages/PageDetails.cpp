@@ -160,8 +160,9 @@ std::vector<rt::ControlRow> browseControls(const DetailBrowse& m) {
       {1, K::List, "", 0, nullptr, "", "", "", "Browsing Records", kListWidth},
       {2, K::Button, "&Select"},
       InsertRow(n.insert),
-      {n.change, K::Button, "&View Detail", 0, nullptr, "", "", m.wideNumbering ? "chg4.ico" : ""},
-      {n.print, K::Button, m.printText},
+      rt::asButton(B::Change, {n.change, K::Button, "&View Detail", 0, nullptr, "", "",
+                               m.wideNumbering ? "chg4.ico" : ""}),
+      rt::asButton(B::Print, {n.print, K::Button, m.printText}),
       DeleteRow(6),
       {n.sheet, K::Sheet},
       {tab, K::Tab, m.tab, n.sheet},
@@ -174,7 +175,7 @@ std::vector<rt::ControlRow> browseControls(const DetailBrowse& m) {
     c.push_back({kSelectPages, K::Button, "Select WebPages"});
   }
   c.push_back(CloseRow(11));
-  c.push_back({12, K::Button, "Help"});
+  c.push_back(HelpRow(12));
   c.push_back({13, K::Prompt, kResizeHint});
   return c;
 }
@@ -186,12 +187,6 @@ rt::WindowTable browseTable(const DetailBrowse& m) {
       .procedure = m.procedure,
       .title = m.title,
       .controls = browseControls(m),
-      .buttons = {{n.insert, B::Insert},
-                  {n.change, B::Change},
-                  {n.print, B::Print},
-                  {6, B::Delete},
-                  {11, B::Close},
-                  {12, B::Help}},
       .lists = {{
           .control = 1,
           .file = m.file,
@@ -437,17 +432,15 @@ rt::WindowTable formTable(const ViewForm& m) {
   c.push_back({next(), K::Prompt,
                "This record will be overwritten the next time you read in the web page. "
                "Therefore it is not advisable to update or change this record."});
-  c.push_back({m.ok, K::Button, "OK"});
-  c.push_back({m.cancel, K::Button, "Cancel"});
-  c.push_back({m.help, K::Button, "Help"});
-  std::vector<rt::ButtonRow> buttons = {{m.ok, B::Ok}, {m.cancel, B::Cancel}, {m.help, B::Help}};
-  buttons.insert(buttons.end(), m.ownButtons.begin(), m.ownButtons.end());
+  c.push_back(OkRow(m.ok));
+  c.push_back(CancelRow(m.cancel));
+  c.push_back(HelpRow(m.help));
   return {
       .context = &SystemTables(),
       .procedure = m.procedure,
       .title = m.title,
       .controls = std::move(c),
-      .buttons = std::move(buttons),
+      .buttons = m.ownButtons,
       .relations = m.relations,
       .manager = m.manager,
       .actionTexts = {.insert = "", .change = m.viewing, .remove = "", .view = ""},
@@ -523,14 +516,13 @@ const rt::WindowTable& selectTable() {
       .procedure = "SelectWebPages",
       .title = "Select a WebPages Record",
       .controls = {{1, K::List, "", 0, nullptr, "", "", "", "Browsing Records", kListWidth},
-                   {2, K::Button, "&Select"},
+                   rt::asButton(B::Select, {2, K::Button, "&Select"}),
                    {3, K::Sheet},
                    {4, K::Tab, "Names", 3},
                    {5, K::Tab, "Path", 3},
                    {6, K::Tab, "Pages", 3},
                    CloseRow(7),
-                   {8, K::Button, "Help"}},
-      .buttons = {{2, B::Select}, {7, B::Close}, {8, B::Help}},
+                   HelpRow(8)},
       .lists = {{
           .control = 1,
           .file = &WebPages,

@@ -167,9 +167,8 @@ const rt::WindowTable& deletionTable() {
               {cCounter, K::Progress},
               {cStatus, K::Entry, "", 0, nullptr, "@s100"},
               {cPages, K::Entry, "", 0, nullptr, "@n-14"},
-              {cClose, K::Button, "Close"},
+              rt::asButton(rt::ButtonRole::Close, {cClose, K::Button, "Close"}),
           },
-      .buttons = {{cClose, rt::ButtonRole::Close}},
       .relations = {&WebPagesRelations},
       .disabled = {cRun},
   };

@@ -291,14 +291,13 @@ const rt::WindowTable& promptTable() {
           {
               {cText, rt::ControlKind::Prompt,
                "Enter the Domain Name for the images you wish to print.   Then press OK."},
-              {cOk, rt::ControlKind::Button, "OK"},
+              OkRow(cOk),
               {cDomainPrompt, rt::ControlKind::Prompt, "Domain Name:"},
               {cDomain, rt::ControlKind::Entry, "", 0, nullptr, "@s50",
                "Enter the complete domain name that you registered. The complete address with "
                "http://www. in front of it is also acceptable.",
                "", "This is the actual domain name that you have registered."},
           },
-      .buttons = {{cOk, rt::ButtonRole::Ok}},
   };
   return t;
 }

@@ -53,9 +53,9 @@ const rt::WindowTable& browseTable() {
       .controls =
           {
               {bList, K::List},
-              {bView, K::Button, "View"},
-              {bClose, K::Button, "Close"},
-              {bHelp, K::Button, "Help"},
+              rt::asButton(B::Change, {bView, K::Button, "View"}),
+              rt::asButton(B::Close, {bClose, K::Button, "Close"}),
+              HelpRow(bHelp),
               {bSheet, K::Sheet},
               {bTab, K::Tab, "By Page Name", bSheet},
               {bSelect, K::Button, "&Select"},
@@ -63,7 +63,6 @@ const rt::WindowTable& browseTable() {
               {bDelete, K::Button, "Delete"},
               {bNotice, K::Prompt, "You may not add or delete records from this screen."},
           },
-      .buttons = {{bView, B::Change}, {bClose, B::Close}, {bHelp, B::Help}},
       .lists = {{
           .control = bList,
           .file = &WebPages,
@@ -162,7 +161,6 @@ const rt::WindowTable& formTable() {
                  {61, K::Prompt, "Notes:", fNotes},
                  {62, K::Text, "", fNotes, "WEB:Notes", "", "Brief notes about this page."},
              });
-    std::vector<rt::ButtonRow> b = {{fOk, B::Ok}, {fCancel, B::Cancel}, {fHelp, B::Help}};
     std::vector<int> hidden;
     const std::pair<int, const char*> tabs[] = {{fMeta, "Meta"},
                                                 {fLinks, "Links"},
@@ -170,19 +168,18 @@ const rt::WindowTable& formTable() {
                                                 {fImages, "Images"},
                                                 {fScripts, "Scripts"}};
     for (std::size_t i = 0; i < std::size(tabs); ++i) {
-      AddDetailTab(c, b, fSheet, tabs[i].first, tabs[i].second, i, "&View Detail", false);
+      AddDetailTab(c, fSheet, tabs[i].first, tabs[i].second, i, "&View Detail", false);
       hidden.push_back(tabs[i].first + detailtab::Insert);
       hidden.push_back(tabs[i].first + detailtab::Delete);
     }
-    c.push_back({fOk, K::Button, "OK"});
-    c.push_back({fCancel, K::Button, "Cancel"});
-    c.push_back({fHelp, K::Button, "Help"});
+    c.push_back(OkRow(fOk));
+    c.push_back(CancelRow(fCancel));
+    c.push_back(HelpRow(fHelp));
     return rt::WindowTable{
         .context = &SystemTables(),
         .procedure = "UpdateWebPages",
         .title = "View the Web Pages File",
         .controls = std::move(c),
-        .buttons = std::move(b),
         .lists =
             {DetailTabList(
                  fMeta, WPMeta,

@@ -45,20 +45,13 @@ const rt::WindowTable& browseTable() {
                    {bSheet, K::Sheet},
                    {bByDomain, K::Tab, "By DomainName", bSheet},
                    {bByPage, K::Tab, "By Page Name", bSheet},
-                   {bSelect, K::Button, "&Select"},
+                   rt::asButton(B::Select, {bSelect, K::Button, "&Select"}),
                    InsertRow(bInsert),
                    ChangeRow(bChange),
                    DeleteRow(bDelete),
-                   {bPrint, K::Button, "&Print Web Page Listing"},
+                   rt::asButton(B::Print, {bPrint, K::Button, "&Print Web Page Listing"}),
                    CloseRow(bClose),
-                   {bHelp, K::Button, "Help"}},
-      .buttons = {{bSelect, B::Select},
-                  {bInsert, B::Insert},
-                  {bChange, B::Change},
-                  {bDelete, B::Delete},
-                  {bPrint, B::Print},
-                  {bClose, B::Close},
-                  {bHelp, B::Help}},
+                   HelpRow(bHelp)},
       .lists = {{
           .control = bList,
           .file = &WebPages,
@@ -216,17 +209,14 @@ std::vector<rt::ControlRow> formControls() {
   c.push_back({fBrowserView, K::Button, "Browser View of  Local Page"});
   c.push_back({fTextEdit, K::Button, "Text Edit HTML Source", 0, nullptr, "",
                "Uses your text editor to view html source."});
-  c.push_back({fHelp, K::Button, "Help"});
-  c.push_back({fOk, K::Button, "OK"});
-  c.push_back({fCancel, K::Button, "Cancel"});
+  c.push_back(HelpRow(fHelp));
+  c.push_back(OkRow(fOk));
+  c.push_back(CancelRow(fCancel));
   return c;
 }
 
 std::vector<rt::ButtonRow> formButtons() {
-  std::vector<rt::ButtonRow> b = {{fOk, B::Ok},
-                                  {fCancel, B::Cancel},
-                                  {fHelp, B::Help},
-                                  {fWeb, B::Shell, "", "WEB:PAGEPATH"},
+  std::vector<rt::ButtonRow> b = {{fWeb, B::Shell, "", "WEB:PAGEPATH"},
                                   {fPageLink, B::Shell, "", "WEB:PAGEPATH"}};
   for (const ViewButton& v : kViews) b.push_back({v.control, B::Call, v.procedure});
   return b;

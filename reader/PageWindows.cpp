@@ -64,22 +64,19 @@ const rt::WindowTable& pageFormTable() {
                           {51, K::Prompt, "Notes:", 50},
                           {52, K::Text, "", 50, "WEB:Notes"},
                       });
-    std::vector<rt::ButtonRow> b = {
-        {pageform::Ok, B::Ok}, {pageform::Cancel, B::Cancel}, {122, B::Help}};
-    AddDetailTab(c, b, pageform::Sheet, pageform::MetaTab, "MetaTags", 0);
-    AddDetailTab(c, b, pageform::Sheet, pageform::LinksTab, "Links", 1);
-    AddDetailTab(c, b, pageform::Sheet, pageform::FormsTab, "Forms", 2);
-    AddDetailTab(c, b, pageform::Sheet, pageform::ImagesTab, "Images", 3);
-    AddDetailTab(c, b, pageform::Sheet, pageform::ScriptsTab, "Scripts", 4);
-    c.push_back({pageform::Ok, K::Button, "OK"});
-    c.push_back({pageform::Cancel, K::Button, "Cancel"});
-    c.push_back({122, K::Button, "Help"});
+    AddDetailTab(c, pageform::Sheet, pageform::MetaTab, "MetaTags", 0);
+    AddDetailTab(c, pageform::Sheet, pageform::LinksTab, "Links", 1);
+    AddDetailTab(c, pageform::Sheet, pageform::FormsTab, "Forms", 2);
+    AddDetailTab(c, pageform::Sheet, pageform::ImagesTab, "Images", 3);
+    AddDetailTab(c, pageform::Sheet, pageform::ScriptsTab, "Scripts", 4);
+    c.push_back(OkRow(pageform::Ok));
+    c.push_back(CancelRow(pageform::Cancel));
+    c.push_back(HelpRow(122));
     return rt::WindowTable{
         .context = &SystemTables(),
         .procedure = "UpdateWebPages",
         .title = "Update the Web Pages File (Use Tarnwick for better access)",
         .controls = std::move(c),
-        .buttons = std::move(b),
         .lists =
             {DetailTabList(pageform::MetaTab, WPMeta,
                            "80L(2)|M~Domain Name~@s50@80L(2)|M~Page Name~@s20@80L(2)|M~Meta "
@@ -130,20 +127,15 @@ const rt::WindowTable& pageBrowseTable() {
       .procedure = "BrowseWebPages",
       .title = "Browse the Web Pages File",
       .controls = {BrowseListRow(pagebrowse::List),
-                   {pagebrowse::Insert, K::Button, "&Insert"},
-                   {pagebrowse::Change, K::Button, "&Change"},
-                   {pagebrowse::Delete, K::Button, "&Delete"},
+                   rt::asButton(B::Insert, {pagebrowse::Insert, K::Button, "&Insert"}),
+                   rt::asButton(B::Change, {pagebrowse::Change, K::Button, "&Change"}),
+                   rt::asButton(B::Delete, {pagebrowse::Delete, K::Button, "&Delete"}),
                    {5, K::Sheet},
                    {6, K::Tab, "Pages Read In", 5},
                    {7, K::Prompt,
                     "Pages shown are for domain just read in. Use Tarnwick for general work.", 6},
-                   {pagebrowse::Close, K::Button, "Close"},
-                   {9, K::Button, "Help"}},
-      .buttons = {{pagebrowse::Insert, B::Insert},
-                  {pagebrowse::Change, B::Change},
-                  {pagebrowse::Delete, B::Delete},
-                  {pagebrowse::Close, B::Close},
-                  {9, B::Help}},
+                   rt::asButton(B::Close, {pagebrowse::Close, K::Button, "Close"}),
+                   HelpRow(9)},
       .lists = {{.control = pagebrowse::List,
                  .file = &WebPages,
                  .format = "80L(2)|M~Domain Name~@s50@80L(2)|M~Page Name~@s20@36C(2)|M~Use "
@@ -214,17 +206,14 @@ rt::WindowTable detailTable(DetailForm f) {
     c.push_back({number++, K::Entry, "", parent, d.field, d.picture, d.tip});
   }
   c.push_back({detailform::Warning, K::Prompt, kOverwritten});
-  c.push_back({detailform::Ok, K::Button, "OK"});
-  c.push_back({detailform::Cancel, K::Button, "Cancel"});
-  c.push_back({detailform::Cancel + 1, K::Button, "Help"});
+  c.push_back(OkRow(detailform::Ok));
+  c.push_back(CancelRow(detailform::Cancel));
+  c.push_back(HelpRow(detailform::Cancel + 1));
   return rt::WindowTable{
       .context = &SystemTables(),
       .procedure = f.procedure,
       .title = f.title,
       .controls = std::move(c),
-      .buttons = {{detailform::Ok, B::Ok},
-                  {detailform::Cancel, B::Cancel},
-                  {detailform::Cancel + 1, B::Help}},
       .relations = std::move(f.relations),
       .manager = f.manager,
       .actionTexts = {.insert = f.insertText, .change = f.changeText, .remove = "", .view = ""},

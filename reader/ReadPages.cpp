@@ -87,13 +87,10 @@ const rt::WindowTable& windowTable() {
               {cCount, K::Entry, "", 0, nullptr, "@s20"},
               {cGo, K::Button, "GO!", 0, nullptr, "",
                "Pressing this button will start the process of reading in your pages."},
-              {cOk, K::Button, "OK"},
-              {cClose, K::Button, "Close"},
-              {cHelp, K::Button, "Help"},
+              rt::asButton(rt::ButtonRole::Close, {cOk, K::Button, "OK"}),
+              rt::asButton(rt::ButtonRole::Close, {cClose, K::Button, "Close"}),
+              HelpRow(cHelp),
           },
-      .buttons = {{cOk, rt::ButtonRole::Close},
-                  {cClose, rt::ButtonRole::Close},
-                  {cHelp, rt::ButtonRole::Help}},
   };
   return t;
 }

@@ -52,7 +52,7 @@ void describeControls(WindowDesc& d, const WindowTable& t) {
   };
   for (int n : t.hidden) find(n).hidden = true;
   for (int n : t.disabled) find(n).disabled = true;
-  for (const ButtonRow& b : t.buttons) {
+  for (const ButtonRow& b : tableButtons(t)) {
     ControlDesc& c = find(b.control);
     c.okButton = b.role == ButtonRole::Ok;
     c.cancelButton = b.role == ButtonRole::Cancel || b.role == ButtonRole::Close;

@@ -203,6 +203,7 @@ struct TableParts {
 
   BrowseController& window;
   const WindowTable& table;
+  const std::vector<ButtonRow> buttons;
   std::vector<std::unique_ptr<TableList>> lists;
   std::vector<std::unique_ptr<BrowseLayouts>> layouts;
   std::vector<int> unavailable;           // list buttons whose child is not in the program
@@ -212,7 +213,8 @@ struct TableParts {
   std::string previousProcedure;
 };
 
-TableParts::TableParts(BrowseController& w, const WindowTable& t) : window(w), table(t) {
+TableParts::TableParts(BrowseController& w, const WindowTable& t)
+    : window(w), table(t), buttons(tableButtons(t)) {
   if (!t.context) throw std::logic_error(std::string(t.procedure) + ": no table context");
   bindFields();
   const std::map<int, bool> available = resolveChildren();
@@ -255,12 +257,12 @@ std::map<int, bool> TableParts::resolveChildren() {
 // table declares off, is noted unavailable.
 void TableParts::assignButtons(const std::map<int, bool>& available) {
   const WindowTable& t = table;
-  std::vector<BrowseButtons> buttons(lists.size());
+  std::vector<BrowseButtons> driven(lists.size());
   for (std::size_t i = 0; i < lists.size(); ++i) {
-    buttons[i].updateProcedure = t.lists[i].update;
-    buttons[i].printProcedure = t.lists[i].print;
+    driven[i].updateProcedure = t.lists[i].update;
+    driven[i].printProcedure = t.lists[i].print;
   }
-  for (const ButtonRow& b : t.buttons) {
+  for (const ButtonRow& b : buttons) {
     needControl(t, b.control);
     switch (b.role) {
       case ButtonRole::Insert:
@@ -269,7 +271,7 @@ void TableParts::assignButtons(const std::map<int, bool>& available) {
       case ButtonRole::Select:
       case ButtonRole::Print: {
         if (b.list >= lists.size()) bad(t, "no such list", std::to_string(b.list));
-        BrowseButtons& lb = buttons[b.list];
+        BrowseButtons& lb = driven[b.list];
         const int child = b.role == ButtonRole::Print    ? lb.printProcedure
                           : b.role == ButtonRole::Select ? -1
                                                          : lb.updateProcedure;
@@ -298,7 +300,7 @@ void TableParts::assignButtons(const std::map<int, bool>& available) {
         break;
     }
   }
-  for (std::size_t i = 0; i < lists.size(); ++i) lists[i]->SetButtons(buttons[i]);
+  for (std::size_t i = 0; i < lists.size(); ++i) lists[i]->SetButtons(driven[i]);
 }
 
 void TableParts::openFiles() {
@@ -315,7 +317,7 @@ void TableParts::opened() {
   if (!table.context->icon.empty()) w.setIcon(table.context->icon);
   w.setStatusText(table.statusText);
   for (int c : unavailable) w.setEnabled(c, false);
-  for (const ButtonRow& b : table.buttons)
+  for (const ButtonRow& b : buttons)
     if (b.role == ButtonRole::Call && !table.context->procedure(b.target))
       w.setEnabled(b.control, false);
   layouts.resize(lists.size());
@@ -364,7 +366,7 @@ void TableParts::closed() {
 }
 
 bool TableParts::accepted(Flow& flow) {
-  for (const ButtonRow& b : table.buttons) {
+  for (const ButtonRow& b : buttons) {
     if (b.control != window.control()) continue;
     if (b.role == ButtonRole::Call) {
       if (TableProcedure p = table.context->procedure(b.target)) {
@@ -409,6 +411,14 @@ bool TableParts::windowEvent() {
       any = true;
     }
   return any;
+}
+
+std::vector<ButtonRow> tableButtons(const WindowTable& table) {
+  std::vector<ButtonRow> buttons;
+  for (const ControlRow& r : table.controls)
+    if (r.role != ButtonRole::None) buttons.push_back({r.number, r.role, "", nullptr, r.list});
+  buttons.insert(buttons.end(), table.buttons.begin(), table.buttons.end());
+  return buttons;
 }
 
 void checkTable(const WindowTable& table) {
@@ -527,8 +537,8 @@ void RunBrowse(const WindowTable& table) {
 // ---- forms ----
 
 namespace {
-int okControl(const WindowTable& t) {
-  for (const ButtonRow& b : t.buttons)
+int okControl(const std::vector<ButtonRow>& buttons) {
+  for (const ButtonRow& b : buttons)
     if (b.role == ButtonRole::Ok) return b.control;
   return 0;
 }
@@ -576,7 +586,7 @@ Flow TableForm::PrimeRequest() {
 Flow TableForm::Setup() {
   parts_->openFiles();
   SetPrimary(**table_.manager, table_.relations.empty() ? nullptr : *table_.relations.front(),
-             okControl(table_));
+             okControl(parts_->buttons));
   const Flow f = FormController::Setup();
   if (f == Flow::Fatal) return f;
   parts_->opened();

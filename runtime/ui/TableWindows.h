@@ -6,6 +6,7 @@
 // behaviour of its own derives from TableBrowse or TableForm.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,21 @@ struct TableContext {
   std::string icon;
 };
 
+enum class ButtonRole {
+  Ok,
+  Cancel,
+  Close,
+  Help,
+  Insert,  // Insert .. Print drive the list `list`
+  Change,
+  Delete,
+  Select,
+  Print,
+  Call,   // runs the procedure named `target` on the window's thread
+  Shell,  // hands `target` followed by the clipped `field` to the desktop's opener
+  None    // no button of the table's
+};
+
 // One control: its number, kind, caption, the tab or sheet it stands on, the field or memo
 // it edits ("DOM:DOMAINNAME", "DOM:Notes"), its picture, tip, icon, the status text
 // shown while it has the focus, a size in pixels (0: the kind's own), for a radio the
@@ -67,22 +83,20 @@ struct ControlRow {
   int y = 0;
   // A prompt on a tab that heads the column of this control, on the line above it.
   int heads = 0;
+  // Its role as a button and, for Insert .. Print, the list it drives.
+  ButtonRole role = ButtonRole::None;
+  std::size_t list = 0;
 };
 
-enum class ButtonRole {
-  Ok,
-  Cancel,
-  Close,
-  Help,
-  Insert,  // Insert .. Print drive the list `list`
-  Change,
-  Delete,
-  Select,
-  Print,
-  Call,  // runs the procedure named `target` on the window's thread
-  Shell  // hands `target` followed by the clipped `field` to the desktop's opener
-};
+// A control row as a button of a role.
+constexpr ControlRow asButton(ButtonRole role, ControlRow row, std::size_t list = 0) {
+  row.role = role;
+  row.list = list;
+  return row;
+}
 
+// A button's role apart from its control row: for what the row cannot say, the procedure
+// of a Call and the address of a Shell.
 struct ButtonRow {
   int control;
   ButtonRole role;
@@ -166,7 +180,7 @@ struct WindowTable {
   const char* title;
   const char* statusText = "";
   std::vector<ControlRow> controls;
-  std::vector<ButtonRow> buttons = {};
+  std::vector<ButtonRow> buttons = {};  // beside the roles of the control rows
   std::vector<ListTable> lists = {};
   std::vector<ChildRow> children = {};
   std::vector<FileRelations**> relations = {};  // opened with the window; a form's primary first
@@ -183,6 +197,9 @@ struct WindowTable {
   // A form that opens browses of the frame is a child of the frame too, so they come up over it.
   WindowKind formKind = WindowKind::Dialog;
 };
+
+// The table's buttons: the roles of its controls, then its button rows.
+std::vector<ButtonRow> tableButtons(const WindowTable& table);
 
 // Resolves every name of the table; throws std::logic_error naming the first bad one.
 void checkTable(const WindowTable& table);

@@ -25,7 +25,7 @@ struct Controls {
   }
   // The button of a role that drives a list (Insert, Change, Delete).
   int button(rt::ButtonRole role, std::size_t list = 0) const {
-    for (const rt::ButtonRow& b : table().buttons)
+    for (const rt::ButtonRow& b : rt::tableButtons(table()))
       if (b.role == role && b.list == list) return b.control;
     throw std::logic_error(std::string(procedure) + ": no such button");
   }
@@ -42,7 +42,7 @@ struct Controls {
   }
   // The button that hands a field to the desktop (Web, Mail To).
   int shell(std::string_view field) const {
-    for (const rt::ButtonRow& b : table().buttons)
+    for (const rt::ButtonRow& b : rt::tableButtons(table()))
       if (b.role == rt::ButtonRole::Shell && b.field && field == b.field) return b.control;
     throw std::logic_error("no shell button for " + std::string(field));
   }

@@ -283,7 +283,8 @@ class WindowConventionsTest : public domaintest::WindowsTest,
     driver.activate(w);
     EXPECT_EQ(w->topLevel()->pos(), moved) << r.name << ": not reopened where it was closed";
 
-    const bool hasOk = std::any_of(t.buttons.begin(), t.buttons.end(), [](const rt::ButtonRow& b) {
+    const std::vector<rt::ButtonRow> buttons = rt::tableButtons(t);
+    const bool hasOk = std::any_of(buttons.begin(), buttons.end(), [](const rt::ButtonRow& b) {
       return b.role == rt::ButtonRole::Ok;
     });
     auto checked = [&](const char* enter) {
@@ -396,10 +397,11 @@ class WindowConventionsTest : public domaintest::WindowsTest,
     std::vector<const rt::ControlRow*> boxes;
     for (const rt::ControlRow& c : t.controls)
       if (c.kind == rt::ControlKind::Check && c.field) boxes.push_back(&c);
-    const auto ok = std::find_if(t.buttons.begin(), t.buttons.end(), [](const rt::ButtonRow& b) {
+    const std::vector<rt::ButtonRow> buttons = rt::tableButtons(t);
+    const auto ok = std::find_if(buttons.begin(), buttons.end(), [](const rt::ButtonRow& b) {
       return b.role == rt::ButtonRole::Ok;
     });
-    if (!primary || boxes.empty() || ok == t.buttons.end()) return true;
+    if (!primary || boxes.empty() || ok == buttons.end()) return true;
     for (bool click : {true, false}) {
       rt::Window* w = reach(r);
       if (!w) return false;
@@ -436,12 +438,13 @@ class WindowConventionsTest : public domaintest::WindowsTest,
   // A Web or Mail To button hands its target and the address in its field to the opener.
   bool checkShellButtons(const rt::RegisteredTable& r) {
     const rt::WindowTable& t = r.table();
-    if (std::none_of(t.buttons.begin(), t.buttons.end(),
+    const std::vector<rt::ButtonRow> buttons = rt::tableButtons(t);
+    if (std::none_of(buttons.begin(), buttons.end(),
                      [](const rt::ButtonRow& b) { return b.role == rt::ButtonRole::Shell; }))
       return true;
     rt::Window* w = reach(r);
     if (!w) return false;
-    for (const rt::ButtonRow& b : t.buttons) {
+    for (const rt::ButtonRow& b : buttons) {
       if (b.role != rt::ButtonRole::Shell) continue;
       const auto entry = std::find_if(t.controls.begin(), t.controls.end(), [&](const auto& c) {
         return c.kind == rt::ControlKind::Entry && c.field &&
@@ -485,7 +488,7 @@ class WindowConventionsTest : public domaintest::WindowsTest,
   // confirmation is answered Yes). Insert and Enter are pressed on the lists that open forms.
   bool checkDeleteKey(const rt::RegisteredTable& r) {
     const rt::WindowTable& t = r.table();
-    for (const rt::ButtonRow& b : t.buttons) {
+    for (const rt::ButtonRow& b : rt::tableButtons(t)) {
       if (b.role != rt::ButtonRole::Delete || b.list >= t.lists.size()) continue;
       const auto shown = [&](const std::vector<int>& v) {
         return std::find(v.begin(), v.end(), b.control) == v.end();
