@@ -17,7 +17,6 @@
 namespace {
 
 using K = rt::ControlKind;
-using B = rt::ButtonRole;
 
 enum {
   cBrowser = 1,
