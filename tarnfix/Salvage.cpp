@@ -121,7 +121,7 @@ namespace {
 // lock, the lock before the damaged file.
 class Salvager {
  public:
-  explicit Salvager(const rt::FileDesc& desc) : desc_(desc), original_(desc) {}
+  explicit Salvager(const rt::FileDesc& desc) : desc_(desc), schema_(desc), original_(desc) {}
   SalvageResult run();
 
  private:
@@ -140,6 +140,7 @@ class Salvager {
   void discard();
 
   const rt::FileDesc& desc_;
+  const rt::sql::Schema schema_;
   SalvageResult s_;
   ScratchFile original_;
   std::string path_;
@@ -194,7 +195,6 @@ bool Salvager::findTrees(Trees& trees) {
     rt::sql::exec(schemaOnly, "PRAGMA writable_schema = ON");
     db = schemaOnly;
   }
-  const rt::sql::Schema schema(desc_);
   {
     rt::sql::Stmt q(db, "SELECT type, name, rootpage, sql FROM sqlite_master WHERE rootpage > 0");
     while (q && sqlite3_step(q.get()) == SQLITE_ROW) {
@@ -207,9 +207,9 @@ bool Salvager::findTrees(Trees& trees) {
         trees.records = root;
         continue;
       }
-      const auto key = std::find(schema.createIndex.begin(), schema.createIndex.end(), text(3));
-      trees.others[root] = text(0) == "index" && key != schema.createIndex.end()
-                               ? static_cast<int>(key - schema.createIndex.begin())
+      const auto key = std::find(schema_.createIndex.begin(), schema_.createIndex.end(), text(3));
+      trees.others[root] = text(0) == "index" && key != schema_.createIndex.end()
+                               ? static_cast<int>(key - schema_.createIndex.begin())
                                : -1;
     }
   }
@@ -252,15 +252,14 @@ bool Salvager::createFresh() {
 // In rowid order: where a unique key clashes, the earlier record is the one kept.
 bool Salvager::copyRecords(const PageScan& scan) {
   sqlite3* out = (*fresh_)->connection();
-  const rt::sql::Schema schema(desc_);
   std::string columns = "rowid";
   std::string params = "?1";
-  for (std::size_t i = 0; i < schema.columns.size(); ++i) {
-    columns += ", " + schema.columns[i];
+  for (std::size_t i = 0; i < schema_.columns.size(); ++i) {
+    columns += ", " + schema_.columns[i];
     params += ", ?" + std::to_string(i + 2);
   }
   rt::sql::Stmt insert(
-      out, "INSERT INTO " + schema.table + " (" + columns + ") VALUES (" + params + ")");
+      out, "INSERT INTO " + schema_.table + " (" + columns + ") VALUES (" + params + ")");
   int wrc = insert ? rt::sql::exec(out, "BEGIN") : SQLITE_ERROR;
   for (auto it = scan.records.begin(); wrc == SQLITE_OK && it != scan.records.end(); ++it) {
     insert.reset();
