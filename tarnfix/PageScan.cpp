@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -292,8 +293,8 @@ class Scanner {
         continue;
       }
       for (std::uint32_t c : chain) kind_[c] = Overflow;
-      std::vector<rt::SqlValue> entry;
       if (key < 0 || !whole) continue;
+      std::vector<rt::SqlValue> entry;
       whole = parseRecord(payload, entry, why) && entry.size() == width &&
               std::holds_alternative<std::int64_t>(entry.back()) &&
               (last.empty() || compareEntries(last, entry) < 0);
