@@ -4,7 +4,6 @@
 // cascade's time over the other's. Argument: pages (TW_BENCH_READ_PAGES_MAX caps it, default
 // 1000).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <chrono>
@@ -17,12 +16,14 @@
 #include "dictionary/Dictionary.h"
 #include "pages/PageMaintenance.h"
 #include "pages/PageReading.h"
+#include "tests/support/WorkDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using benchreader::Clock;
 using benchreader::kDomain;
+using benchreader::seconds;
 
 // The records of the page files (pages and their details); -1 when one cannot be counted.
 long pageRecords() {
@@ -71,21 +72,13 @@ void workOn(const fs::path& base, const fs::path& work) {
   DictionaryInit();
 }
 
-double seconds(Clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
-
 void BM_DeleteReadDomain(benchmark::State& state) {
   const int pages = benchreader::startRun(state, "tw_domain_delete_bench");
   if (pages == 0) return;
-  const fs::path old = fs::current_path();
-  const fs::path dir =
-      fs::temp_directory_path() / ("tw_domain_delete_bench_" + std::to_string(::getpid()));
-  const fs::path base = dir / "read", work = dir / "work";
+  const rt::testing::WorkDir dir;
+  const fs::path base = fs::path(dir.path()) / "read", work = fs::path(dir.path()) / "work";
   if (!readInto(base, pages)) {
     state.SkipWithError("the site was not read");
-    fs::current_path(old);
-    fs::remove_all(dir);
     return;
   }
   workOn(base, work);
@@ -127,9 +120,6 @@ void BM_DeleteReadDomain(benchmark::State& state) {
     state.counters["by_domain_ratio"] = seconds(cascade) / seconds(byDomain);
     state.counters["us_per_record"] = 1e6 * seconds(cascade) / static_cast<double>(records);
   }
-  fs::current_path(old);
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
 }
 
 BENCHMARK(BM_DeleteReadDomain)

@@ -11,7 +11,6 @@
 // the pages read (default 1000).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <algorithm>
@@ -33,12 +32,14 @@
 #include "reader/ReadPages.h"
 #include "runtime/data/Transaction.h"
 #include "tests/support/TestDriver.h"
+#include "tests/support/WorkDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using benchreader::Clock;
 using benchreader::readSite;
+using benchreader::seconds;
 
 struct NoSink final : HtmlTagSink {};
 
@@ -96,10 +97,6 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-double seconds(Clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
-
 // The tag rules over every page of the site.
 double rulesPass(int pages) {
   const auto r0 = Clock::now();
@@ -112,10 +109,9 @@ double rulesPass(int pages) {
 void BM_ReadDomainPages(benchmark::State& state) {
   int pages = benchreader::startRun(state, "tw_reader_bench");
   if (pages == 0) return;
-  const fs::path old = fs::current_path();
-  const fs::path dir = fs::temp_directory_path() / ("tw_read_bench_" + std::to_string(::getpid()));
+  const rt::testing::WorkDir work;
+  const fs::path dir = work.path();
   fs::create_directories(dir / "site");
-  fs::current_path(dir);
   benchreader::writeSite(pages);
   // The same reading with the change journal and without it, to see what it costs.
   rt::setChangeJournal(state.range(2) != 0);
@@ -177,9 +173,6 @@ void BM_ReadDomainPages(benchmark::State& state) {
   }
   DictionaryKill();
   rt::setChangeJournal(true);
-  fs::current_path(old);
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
 }
 
 BENCHMARK(BM_ReadDomainPages)

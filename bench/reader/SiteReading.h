@@ -23,6 +23,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kDomain[] = "tarnwalks.example";
 
+inline double seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
 // The pages a run may read at the most (TW_BENCH_READ_PAGES_MAX, 1,000 unless set).
 inline int maxPages() {
   const char* env = std::getenv("TW_BENCH_READ_PAGES_MAX");

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 
 #include "admin/Domains.h"
 #include "common/System.h"
+#include "tests/support/DiskFull.h"
 #include "tests/support/DomainsTestFixture.h"
 #include "tests/support/ExpectMessage.h"
 #include "tests/support/SqlProbe.h"
@@ -29,30 +29,10 @@ off_t sizeOf(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? st.st_size : 0;
 }
 
-// No file of this process may grow past the data file's or its log's size as they are now,
-// as on a full disk; a write that would fails with EFBIG rather than raising SIGXFSZ.
-class FullDisk {
- public:
-  explicit FullDisk(const std::string& db) : handler_(std::signal(SIGXFSZ, SIG_IGN)) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    const auto size = static_cast<rlim_t>(std::min(sizeOf(db), sizeOf(db + "-wal")));
-    const rlimit full{size, old_.rlim_max};
-    on_ = ::setrlimit(RLIMIT_FSIZE, &full) == 0;
-  }
-  ~FullDisk() { free(); }
-  bool on() const { return on_; }
-  void free() {
-    if (!on_) return;
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, handler_);
-    on_ = false;
-  }
-
- private:
-  void (*handler_)(int);
-  rlimit old_{};
-  bool on_ = false;
-};
+// As on a full disk: no file may grow past the data file's or its log's size as they are now.
+rt::testing::DiskFull fullAt(const std::string& db) {
+  return rt::testing::DiskFull(static_cast<rlim_t>(std::min(sizeOf(db), sizeOf(db + "-wal"))));
+}
 
 // What DOMAINS.db holds, read by a connection of the test's own.
 struct OnDisk {
@@ -128,7 +108,7 @@ TEST_F(DomainsDiskFullTest, OkOnAFullDiskIsToldOnceAndStoresOnceSpaceIsFreed) {
     ASSERT_TRUE(driver.typeKeys(c.typed));
 
     {
-      FullDisk full(Domains.path());
+      const rt::testing::DiskFull full = fullAt(Domains.path());
       ASSERT_TRUE(full.on());
       enter(f);
     }

@@ -167,6 +167,15 @@ class Controls : public UiTest {
   }
   // The record as the form's thread sees it.
   Record& seen() { return rec; }
+  // A value in each kind of control.
+  void fill() {
+    rec.name = "example.com";
+    rec.cost = rt::Decimal{123456};
+    rec.flag = "Y";
+    rec.kind = "MAIL";
+    rec.pick = "two";
+    rec.notes = "line one";
+  }
 
   Record rec;
   FormController* form = nullptr;
@@ -174,12 +183,7 @@ class Controls : public UiTest {
 };
 
 TEST_F(Controls, VariablesAreShownThroughTheirPictures) {
-  rec.name = "example.com";
-  rec.cost = rt::Decimal{123456};
-  rec.flag = "Y";
-  rec.kind = "MAIL";
-  rec.pick = "two";
-  rec.notes = "line one";
+  fill();
   rec.renewal = 82000;
   rt::Window* w = openForm();
   ASSERT_NE(w, nullptr);
@@ -417,12 +421,7 @@ namespace {
 // program shows the value it took from it, and is none once typed back to what the program
 // showed (the same number in another spelling too) or replaced by a value of the program's.
 TEST_F(Controls, TypedChangesAreWhatTheUserChangedInEachKindOfControl) {
-  rec.name = "example.com";
-  rec.cost = rt::Decimal{123456};
-  rec.flag = "Y";
-  rec.kind = "MAIL";
-  rec.pick = "two";
-  rec.notes = "line one";
+  fill();
   rt::Window* w = openForm();
   ASSERT_NE(w, nullptr);
   ASSERT_NE(form, nullptr);

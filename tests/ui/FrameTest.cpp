@@ -465,9 +465,9 @@ class OpenedFrom : public UiTest {
     w.Run();
     return rt::Flow::Cycle;
   }
-  // The frame, and a browse in it whose Other button opens the form "Form"; the form's
+  // The frame, a browse in it and the form "Form" its Other button opened; the form's Other
   // opens "List", the list's the printer's set-up.
-  rt::Window* openBrowse() {
+  rt::Window* openForm() {
     frame = openFrame({0, 0, 700, 500});
     if (!frame) return nullptr;
     driver.start([] {
@@ -479,19 +479,18 @@ class OpenedFrom : public UiTest {
       };
       browse.Run();
     });
-    return driver.waitForWindow("Browse");
+    browse = driver.waitForWindow("Browse");
+    return browse && driver.press(browse, 3) ? driver.waitForWindow("Form") : nullptr;
   }
   static QWindow* ownerOf(QWidget* shown) {
     return shown && shown->windowHandle() ? shown->windowHandle()->transientParent() : nullptr;
   }
   rt::Window* frame = nullptr;
+  rt::Window* browse = nullptr;
 };
 
 TEST_F(OpenedFrom, EachWindowStandsInFrontOfTheOneItIsOpenedFrom) {
-  rt::Window* browse = openBrowse();
-  ASSERT_TRUE(browse);
-  ASSERT_TRUE(driver.press(browse, 3));
-  rt::Window* form = driver.waitForWindow("Form");
+  rt::Window* form = openForm();
   ASSERT_TRUE(form);
   EXPECT_EQ(ownerOf(form->widget()), frame->widget()->windowHandle()) << "a form over a browse";
   ASSERT_TRUE(driver.press(form, 3));
@@ -507,10 +506,7 @@ TEST_F(OpenedFrom, EachWindowStandsInFrontOfTheOneItIsOpenedFrom) {
 }
 
 TEST_F(OpenedFrom, AClickOnTheBlockedBrowseBringsItsFormForward) {
-  rt::Window* browse = openBrowse();
-  ASSERT_TRUE(browse);
-  ASSERT_TRUE(driver.press(browse, 3));
-  rt::Window* form = driver.waitForWindow("Form");
+  rt::Window* form = openForm();
   ASSERT_TRUE(form);
   ASSERT_TRUE(browse->blocked());
   // A click on the frame's background: the window system makes the frame the active window.

@@ -48,6 +48,15 @@ rt::WindowDesc entryDialog(rt::WindowKind kind = rt::WindowKind::Dialog) {
   return d;
 }
 
+// Tabs One 21 and Two 22 on sheet 20, nothing on them yet.
+rt::WindowDesc twoTabs() {
+  rt::WindowDesc d = simpleWindow("Keys");
+  d.add(ControlKind::Sheet, 20);
+  d.add(ControlKind::Tab, 21, "One", 20);
+  d.add(ControlKind::Tab, 22, "Two", 20);
+  return d;
+}
+
 TEST_F(Keyboard, TheFirstEntryOfTheFirstTabHasTheFocusAtOpening) {
   struct Case {
     const char* what;
@@ -61,10 +70,7 @@ TEST_F(Keyboard, TheFirstEntryOfTheFirstTabHasTheFocusAtOpening) {
       {"only buttons: the first of them", [] { return simpleWindow("Keys"); }, 1},
       {"an entry on the second tab is not the first",
        [] {
-         rt::WindowDesc d = simpleWindow("Keys");
-         d.add(ControlKind::Sheet, 20);
-         d.add(ControlKind::Tab, 21, "One", 20);
-         d.add(ControlKind::Tab, 22, "Two", 20);
+         rt::WindowDesc d = twoTabs();
          d.entry(23, "@s10", 22);
          d.add(ControlKind::Button, 24, "On one", 21);
          d.entry(25, "@s10", 21);
@@ -73,10 +79,7 @@ TEST_F(Keyboard, TheFirstEntryOfTheFirstTabHasTheFocusAtOpening) {
        25},
       {"a first tab without a field: its tabs",
        [] {
-         rt::WindowDesc d = simpleWindow("Keys");
-         d.add(ControlKind::Sheet, 20);
-         d.add(ControlKind::Tab, 21, "One", 20);
-         d.add(ControlKind::Tab, 22, "Two", 20);
+         rt::WindowDesc d = twoTabs();
          d.add(ControlKind::Prompt, 23, "Nothing to type here", 21);
          d.entry(24, "@s10", 22);
          return d;
@@ -157,10 +160,7 @@ TEST_F(Keyboard, TabFollowsTheOrderTheControlsAreSeenIn) {
 // A tab's controls are made as it first shows: they still come in the order they are seen,
 // between the tab and what follows the sheet, with the states the window gave them.
 TEST_F(Keyboard, ATabShownAfterOpeningHasItsControlsInTabOrder) {
-  rt::WindowDesc d = simpleWindow("Keys");
-  d.add(ControlKind::Sheet, 20);
-  d.add(ControlKind::Tab, 21, "One", 20);
-  d.add(ControlKind::Tab, 22, "Two", 20);
+  rt::WindowDesc d = twoTabs();
   auto place = [&d](int n, int tab, int x, int y) {
     rt::ControlDesc& c = d.entry(n, "@s10", tab);
     c.x = x;
@@ -194,10 +194,7 @@ TEST_F(Keyboard, ATabShownAfterOpeningHasItsControlsInTabOrder) {
 
 // Tabs One (entry 25), Two (entries 23, 24) and Three (a button only) on sheet 20.
 rt::WindowDesc threeTabs() {
-  rt::WindowDesc d = simpleWindow("Keys");
-  d.add(ControlKind::Sheet, 20);
-  d.add(ControlKind::Tab, 21, "One", 20);
-  d.add(ControlKind::Tab, 22, "Two", 20);
+  rt::WindowDesc d = twoTabs();
   d.add(ControlKind::Tab, 26, "Three", 20);
   d.entry(25, "@s10", 21);
   d.entry(23, "@s10", 22);

@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QStatusBar>
 #include <QTimer>
-#include <csignal>
 
 #include <sys/resource.h>
 
@@ -18,6 +17,7 @@
 #include "runtime/text/Strings.h"
 #include "runtime/ui/Process.h"
 #include "runtime/ui/Report.h"
+#include "tests/support/DiskFull.h"
 #include "tests/support/TestHelpers.h"
 
 namespace {
@@ -25,6 +25,7 @@ namespace {
 using browsetest::Things;
 using C = rt::ReportControlKind;
 
+using rt::testing::DiskFull;
 using rt::testing::pdfText;
 
 int countOf(const std::string& text, const std::string& what) {
@@ -32,27 +33,6 @@ int countOf(const std::string& text, const std::string& what) {
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
 }
-
-// Files stop growing at a size while this lives, as on a full disk.
-class DiskFullAfter {
- public:
-  explicit DiskFullAfter(rlim_t bytes) : signal_(std::signal(SIGXFSZ, SIG_IGN)) {
-    getrlimit(RLIMIT_FSIZE, &was_);
-    rlimit limit = was_;
-    limit.rlim_cur = std::min(bytes, was_.rlim_max);
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~DiskFullAfter() {
-    setrlimit(RLIMIT_FSIZE, &was_);
-    std::signal(SIGXFSZ, signal_);
-  }
-  DiskFullAfter(const DiskFullAfter&) = delete;
-  DiskFullAfter& operator=(const DiskFullAfter&) = delete;
-
- private:
-  void (*signal_)(int);
-  rlimit was_{};
-};
 
 class ReportTest : public uitest::UiTest {
  protected:
@@ -418,7 +398,7 @@ TEST_F(ReportTest, SavingAPdfShowsItIsBusyAndItsNameAppearsOnlyWhenWhole) {
   ASSERT_TRUE(driver.waitForFileDialog());
   QMessageBox* box = nullptr;
   {
-    const DiskFullAfter full(20000);
+    const DiskFull full(20000);
     ASSERT_TRUE(driver.chooseFiles({(out + "/full.pdf").toStdString()}));
     box = driver.waitForMessageBox(20000);
   }
@@ -457,7 +437,7 @@ TEST_F(ReportTest, PdfThatCannotBeWrittenTellsWhyAndLeavesTheOldFileAlone) {
     std::string why;
     bool written;
     {
-      const DiskFullAfter full(c.diskFullAfter);
+      const DiskFull full(c.diskFullAfter);
       written = doc->writePdf(c.path, {}, &why);
     }
     EXPECT_FALSE(written);
