@@ -2,7 +2,6 @@
 #include <strings.h>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "runtime/data/SqlCore.h"
