@@ -10,6 +10,7 @@
 #include "runtime/text/FixedString.h"
 #include "runtime/text/Paths.h"
 #include "runtime/text/Strings.h"
+#include "runtime/text/Unaligned.h"
 
 namespace rt {
 
@@ -452,11 +453,9 @@ void fillHighest(const FieldDesc& f, char* rec) {
     case FieldType::String:
       std::memset(rec + f.offset, '\xFF', f.size);
       break;
-    case FieldType::Real: {
-      const double v = std::numeric_limits<double>::max();
-      std::memcpy(rec + f.offset, &v, sizeof v);
+    case FieldType::Real:
+      storeUnaligned(rec + f.offset, std::numeric_limits<double>::max());
       break;
-    }
     case FieldType::Byte:
       std::memset(rec + f.offset, 0xFF, 1);
       break;
@@ -495,21 +494,12 @@ std::int64_t autoNumberValue(const FieldDesc& f, const void* record) {
     }
     case FieldType::Byte:
       return static_cast<unsigned char>(*p);
-    case FieldType::Short: {
-      std::int16_t v;
-      std::memcpy(&v, p, sizeof v);
-      return v;
-    }
-    case FieldType::Real: {
-      double v;
-      std::memcpy(&v, p, sizeof v);
-      return static_cast<std::int64_t>(v);
-    }
-    default: {
-      std::int32_t v;
-      std::memcpy(&v, p, sizeof v);
-      return v;
-    }
+    case FieldType::Short:
+      return loadUnaligned<std::int16_t>(p);
+    case FieldType::Real:
+      return static_cast<std::int64_t>(loadUnaligned<double>(p));
+    default:
+      return loadUnaligned<std::int32_t>(p);
   }
 }
 
@@ -522,21 +512,15 @@ void setAutoNumberValue(const FieldDesc& f, void* record, std::int64_t value) {
     case FieldType::Byte:
       *p = static_cast<char>(value);
       break;
-    case FieldType::Short: {
-      const auto v = static_cast<std::int16_t>(value);
-      std::memcpy(p, &v, sizeof v);
+    case FieldType::Short:
+      storeUnaligned(p, static_cast<std::int16_t>(value));
       break;
-    }
-    case FieldType::Real: {
-      const auto v = static_cast<double>(value);
-      std::memcpy(p, &v, sizeof v);
+    case FieldType::Real:
+      storeUnaligned(p, static_cast<double>(value));
       break;
-    }
-    default: {
-      const auto v = static_cast<std::int32_t>(value);
-      std::memcpy(p, &v, sizeof v);
+    default:
+      storeUnaligned(p, static_cast<std::int32_t>(value));
       break;
-    }
   }
 }
 

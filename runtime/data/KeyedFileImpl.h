@@ -3,12 +3,12 @@
 // Cursor, Write, AsRead (the record as read) and Damage.
 #pragma once
 
-#include <cstring>
 #include <map>
 
 #include "runtime/data/FileLock.h"
 #include "runtime/data/KeyedFile.h"
 #include "runtime/data/SqlCore.h"
+#include "runtime/text/Unaligned.h"
 
 namespace rt {
 
@@ -77,13 +77,9 @@ struct KeyedFile::Impl {
   char* readRecord() { return held.data() + kHeldInts * sizeof(std::int64_t); }
   char* readMemo(std::size_t m);
   std::int64_t heldInt(int slot) const {
-    std::int64_t v;
-    std::memcpy(&v, held.data() + slot * sizeof v, sizeof v);
-    return v;
+    return loadUnaligned<std::int64_t>(held.data() + slot * sizeof(std::int64_t));
   }
-  void setHeldInt(int slot, std::int64_t v) {
-    std::memcpy(held.data() + slot * sizeof v, &v, sizeof v);
-  }
+  void setHeldInt(int slot, std::int64_t v) { storeUnaligned(held.data() + slot * sizeof v, v); }
   void forgetCurrent() {
     setCurrent(0);
     setHeldInt(1, 0);

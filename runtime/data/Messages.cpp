@@ -172,18 +172,29 @@ Answer reportFileFailure(std::string_view file, const ErrorState& error) {
 }
 
 Answer reportRefusal(MessageId notice, const MessageValues& values) {
-  const char* text =
-      "In use by another program: %File.|%Message|Close them in the other "
-      "program, then try again.";
-  const std::string damaged = "Damaged: %File.|%Message|" + causeAdvice(ErrorCode::Damaged);
-  if (notice == MessageId::FileDamaged)
-    text = damaged.c_str();
-  else if (notice == MessageId::ReadOnlyPlace)
-    text = "Read-only: %File.|%Message|Allow writing to them, then try again.";
-  else if (notice == MessageId::DiskFull)
-    text =
-        "The disk is full: %File cannot be written.|%Message|Free some space on the disk, "
-        "then try again.";
+  std::string text;
+  switch (notice) {
+    case MessageId::FileDamaged:
+      text = "Damaged: %File.|%Message|" + causeAdvice(ErrorCode::Damaged);
+      break;
+    case MessageId::Unsettled:
+      text =
+          "An earlier change is not finished: %File.|%Message|" + causeAdvice(ErrorCode::Unsettled);
+      break;
+    case MessageId::ReadOnlyPlace:
+      text = "Read-only: %File.|%Message|Allow writing to them, then try again.";
+      break;
+    case MessageId::DiskFull:
+      text =
+          "The disk is full: %File cannot be written.|%Message|Free some space on the disk, "
+          "then try again.";
+      break;
+    default:
+      text =
+          "In use by another program: %File.|%Message|Close them in the other program, then "
+          "try again.";
+      break;
+  }
   const MessageEntry& e = messageEntry(notice);
   return errorReporter().report({notice, e.caption, expandMessage(text, values), e.buttons});
 }

@@ -54,9 +54,8 @@ std::string expandMessage(std::string_view text, const MessageValues& values);
 Answer reportMessage(MessageId id, const MessageValues& values);
 
 // The notice of files opened for reading only (AccessDenied, ReadOnlyPlace, DiskFull,
-// FileDamaged) when
-// they kept a piece of work from being done: %File names them, %Message says what was not
-// done, and the advice is for several files.
+// FileDamaged, Unsettled) when they kept a piece of work from being done: %File names them,
+// %Message says what was not done, and the advice is for several files.
 Answer reportRefusal(MessageId notice, const MessageValues& values);
 
 }  // namespace rt

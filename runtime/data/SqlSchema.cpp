@@ -2,7 +2,6 @@
 #include <strings.h>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "runtime/data/SqlCore.h"
@@ -72,6 +71,7 @@ void setIntField(const FieldDesc& f, char* record, std::int64_t v) {
       break;
   }
 }
+
 }  // namespace
 
 Schema::Schema(const FileDesc& desc) {
@@ -200,7 +200,9 @@ bool sameStored(const FileDesc& desc, const char* a, const char* b) {
         if (clipView(a + f.offset, f.size) != clipView(b + f.offset, f.size)) return false;
         break;
       case FieldType::Real:
-        if (std::memcmp(a + f.offset, b + f.offset, sizeof(double)) != 0) return false;
+        // By value: a zero is stored without its sign.
+        if (loadUnaligned<double>(a + f.offset) != loadUnaligned<double>(b + f.offset))
+          return false;
         break;
       default:
         if (intField(f, a) != intField(f, b)) return false;

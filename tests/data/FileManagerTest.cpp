@@ -478,5 +478,31 @@ TEST(Messages, AFileFailureSaysWhetherTheFileIsDamagedAndWhatToDo) {
   defaultReporter().clear();
 }
 
+TEST(Messages, ARefusalOfSeveralFilesNamesItsOwnCause) {
+  defaultReporter().clear();
+  const struct {
+    MessageId notice;
+    const char* headline;
+  } cases[] = {
+      {MessageId::AccessDenied, "In use by another program: "},
+      {MessageId::ReadOnlyPlace, "Read-only: "},
+      {MessageId::DiskFull, "The disk is full: "},
+      {MessageId::FileDamaged, "Damaged: "},
+      {MessageId::Unsettled, "An earlier change is not finished: "},
+  };
+  MessageValues v;
+  v.file = "Domains, WebPages";
+  v.message = "The pages were not read.";
+  for (const auto& c : cases) {
+    reportRefusal(c.notice, v);
+    ASSERT_FALSE(defaultReporter().messages.empty());
+    const ReportedMessage& m = defaultReporter().messages.back();
+    EXPECT_EQ(m.id, c.notice);
+    EXPECT_EQ(m.text.find(std::string(c.headline) + "Domains, WebPages"), 0u) << m.text;
+    EXPECT_NE(m.text.find("The pages were not read."), std::string::npos) << m.text;
+  }
+  defaultReporter().clear();
+}
+
 }  // namespace
 }  // namespace rt::testing

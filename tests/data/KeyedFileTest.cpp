@@ -361,6 +361,18 @@ TEST_F(KeyedFileTest, RecordChangedSinceItWasReadIsNotWrittenOver) {
   EXPECT_EQ(t->records(), 0);
 }
 
+// A zero is stored without its sign: the record read back is still the one written.
+TEST_F(KeyedFileTest, ANegativeZeroReadBackAsZeroIsNoOtherWindowsChange) {
+  t.set("z.com", "h");
+  t.rec.real = -0.0;
+  ASSERT_TRUE(t->add()) << errors().text;
+  for (const char* host : {"x", "y"}) {
+    t.rec.host = host;
+    ASSERT_TRUE(t->put()) << errors().text;
+  }
+  ASSERT_TRUE(t->erase()) << errors().text;
+}
+
 // Inside its own write transaction a record read there is deleted without being read again;
 // one another thread updated since this one read it is still refused.
 TEST_F(KeyedFileTest, RecordReadInTheWriteTransactionIsDeletedWithoutReadingItAgain) {
