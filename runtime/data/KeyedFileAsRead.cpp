@@ -73,6 +73,16 @@ void KeyedFile::Impl::holdAsRead(const RecordImage& image) {
                 std::min<std::size_t>(image.memos[m].size(), desc.memos[m].size));
 }
 
+template <class MemoAt>
+bool KeyedFile::Impl::sameAsRead(const char* record, MemoAt memo) {
+  const FileDesc& desc = self.desc();
+  if (!sql::sameStored(desc, readRecord(), record)) return false;
+  const auto& buffers = self.memoBuffers();
+  for (std::size_t m = 0; m < desc.memos.size(); ++m)
+    if (buffers[m] && clipView(readMemo(m), desc.memos[m].size) != memo(m)) return false;
+  return true;
+}
+
 bool KeyedFile::Impl::unchangedSinceRead() {
   // A record made current without being read here has nothing to compare with.
   if (readRow() != current() || current() == 0) return true;
@@ -90,14 +100,10 @@ bool KeyedFile::Impl::unchangedSinceRead() {
   if (rc != SQLITE_OK) return failSql(rc, ErrorCode::FileSystemError, "cannot be read");
   if (found.empty()) return fail(ErrorCode::NoRecord, "the record is gone");
   const RecordImage& stored = found.front();
-  bool same = sql::sameStored(desc, readRecord(), stored.record.data());
-  const auto& buffers = self.memoBuffers();
-  for (std::size_t m = 0; same && m < desc.memos.size(); ++m) {
-    if (!buffers[m] || m >= stored.memos.size()) continue;  // not read: nothing to compare
-    same = clipView(readMemo(m), desc.memos[m].size) ==
-           clipView(stored.memos[m].data(), stored.memos[m].size());
-  }
-  if (same) return true;
+  if (sameAsRead(stored.record.data(), [&](std::size_t m) {
+        return clipView(stored.memos[m].data(), stored.memos[m].size());
+      }))
+    return true;
   return fail(ErrorCode::RecordChanged,
               "record changed by another window or program since it was read");
 }
@@ -105,12 +111,8 @@ bool KeyedFile::Impl::unchangedSinceRead() {
 bool KeyedFile::buffersAsRead() const {
   Impl& d = *impl_;
   if (d.current() == 0 || d.readRow() != d.current()) return false;
-  if (!sql::sameStored(desc_, d.readRecord(), static_cast<const char*>(record_))) return false;
-  for (std::size_t m = 0; m < desc_.memos.size(); ++m)
-    if (memos_[m] &&
-        clipView(d.readMemo(m), desc_.memos[m].size) != clipView(memos_[m], desc_.memos[m].size))
-      return false;
-  return true;
+  return d.sameAsRead(static_cast<const char*>(record_),
+                      [&](std::size_t m) { return clipView(memos_[m], desc_.memos[m].size); });
 }
 
 RecordImage KeyedFile::recordAsRead() const {

@@ -152,6 +152,10 @@ struct KeyedFile::Impl {
   // False (RecordChanged) when the current record is stored with other values than it was
   // read with; NoRecord when it is gone.
   bool unchangedSinceRead();
+  // Whether a record and its memos (memo(m) gives memo m) hold what the current record was read
+  // with; a memo this file keeps no buffer for was not read and does not count.
+  template <class MemoAt>
+  bool sameAsRead(const char* record, MemoAt memo);
   void invalidate() {
     batchValid = false;
     batchSize = 4;

@@ -6,18 +6,12 @@
 #include <optional>
 
 #include "runtime/text/FixedString.h"
+#include "runtime/text/Unaligned.h"
 #include "runtime/ui/QtText.h"
 
 namespace rt {
 
 namespace {
-
-template <class T>
-T loadAs(const char* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
 
 std::string trimmed(std::string s) {
   const auto first = s.find_first_not_of(' ');
@@ -51,19 +45,19 @@ Value recordFieldValue(const FieldDesc& f, const char* record) {
     case FieldType::String:
       return std::string(clipView(p, f.size));
     case FieldType::Date:
-      return DateValue{loadAs<std::int32_t>(p)};
+      return DateValue{loadUnaligned<std::int32_t>(p)};
     case FieldType::Time:
-      return TimeValue{loadAs<std::int32_t>(p)};
+      return TimeValue{loadUnaligned<std::int32_t>(p)};
     case FieldType::Byte:
-      return static_cast<double>(loadAs<std::uint8_t>(p));
+      return static_cast<double>(loadUnaligned<std::uint8_t>(p));
     case FieldType::Short:
-      return static_cast<double>(loadAs<std::int16_t>(p));
+      return static_cast<double>(loadUnaligned<std::int16_t>(p));
     case FieldType::Long:
-      return static_cast<double>(loadAs<std::int32_t>(p));
+      return static_cast<double>(loadUnaligned<std::int32_t>(p));
     case FieldType::Real:
-      return loadAs<double>(p);
+      return loadUnaligned<double>(p);
     case FieldType::Decimal:
-      return loadAs<Decimal>(p);
+      return loadUnaligned<Decimal>(p);
   }
   return std::string();
 }
