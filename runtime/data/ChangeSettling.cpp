@@ -47,7 +47,7 @@ bool settlePart(const std::string& path, const journal::PendingPart& p) {
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, &sqlite3_close_v2);
   if (rc != SQLITE_OK) return settleFailed(db, rc, path, "cannot be opened");
-  sqlite3_busy_timeout(db, 250);
+  sqlite3_busy_timeout(db, kFileBusyMs);
   sqlite3_extended_result_codes(db, 1);
   int persist = 1;
   sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);

@@ -19,6 +19,9 @@ struct FilePart;
 // Whether the log beside a file holds frames, that is changes.
 bool walHoldsFrames(const std::string& path);
 
+// How long a data file's connection waits for another's lock before it gives up.
+constexpr int kFileBusyMs = 250;
+
 struct KeyedFile::Impl {
   enum class Mode { Record, Key, KeyThenRecord };
   enum class Anchor { Start, Value, Row };

@@ -14,8 +14,6 @@ namespace rt {
 
 namespace {
 
-constexpr int kBusyMs = 250;
-
 using journal::directoryOf;
 
 void unlinkDatabase(const std::string& path) {
@@ -93,7 +91,7 @@ int KeyedFile::Impl::connectTo(const std::string& uri, OpenMode m) {
                     SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
   const int rc = sqlite3_open_v2(uri.c_str(), &db, flags, nullptr);
   if (rc == SQLITE_OK) {
-    sqlite3_busy_timeout(db, kBusyMs);
+    sqlite3_busy_timeout(db, kFileBusyMs);
     sqlite3_extended_result_codes(db, 1);
     countTransactionEnds();
   }
