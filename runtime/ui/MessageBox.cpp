@@ -202,7 +202,6 @@ std::string qtFileFilter(std::string_view masks) {
 }
 
 std::vector<std::string> FileDialog(const FileDialogRequest& r) {
-  const int thread = currentThread();
   std::string dir(clipped(r.directory));
   for (char& c : dir)
     if (c == '\\') c = '/';
@@ -219,25 +218,11 @@ std::vector<std::string> FileDialog(const FileDialogRequest& r) {
     d->setFileMode(r.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   if (!clipped(r.masks).empty()) d->setNameFilter(qtText(qtFileFilter(r.masks)));
   if (!clipped(r.file).empty()) d->selectFile(qtText(clipped(r.file)));
-  bool done = false;
-  QObject::connect(d, &QDialog::finished, d, [&, thread](int) {
-    done = true;
-    wake(thread);
-  });
-  standInFrontOfOwner(d);
-  ModalScope scope;
-  d->setWindowModality(Qt::NonModal);
-  d->show();
-  registerRuntimeDialog(d, thread);
   fileDialogs().push_back(d);
-  waitUntil([&] {
-    if (!done && takeUntargeted(EventKind::CloseWindow)) d->reject();
-    return done;
-  });
+  const bool accepted = runDialog(d);
   std::erase(fileDialogs(), d);
-  unregisterRuntimeDialog(d);
   std::vector<std::string> out;
-  if (d->result() == QDialog::Accepted)
+  if (accepted)
     for (const QString& f : d->selectedFiles()) out.push_back(storedText(f));
   return out;
 }

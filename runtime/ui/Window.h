@@ -196,7 +196,8 @@ class Window : public QObject {
     QWidget* button = nullptr;
   };
   Stops stopsIn(const QWidget* within) const;
-  void focusStop(QWidget* w);
+  // The focus to w; an entry's text selected, so that typing replaces it.
+  void focusStop(QWidget* w, Qt::FocusReason reason = Qt::OtherFocusReason);
   std::vector<int> kidsOf(int parent) const;
   bool placed(const std::vector<int>& kids) const;
   void buildContainer(QWidget* host, int parent);

@@ -129,8 +129,7 @@ void Window::selectControl(int control) {
     p = pc->desc.parent;
   }
   const bool had = c->widget->hasFocus();
-  c->widget->setFocus(Qt::OtherFocusReason);
-  if (auto* e = qobject_cast<QLineEdit*>(c->widget)) e->selectAll();
+  focusStop(c->widget);
   // In a window that is not the active one yet the focus arrives only with its activation,
   // which enters no control: the selection is told of here.
   if (!had && !c->widget->hasFocus()) post(EventKind::Selected, control);
@@ -179,8 +178,8 @@ Window::Stops Window::stopsIn(const QWidget* within) const {
   return s;
 }
 
-void Window::focusStop(QWidget* w) {
-  w->setFocus(Qt::OtherFocusReason);
+void Window::focusStop(QWidget* w, Qt::FocusReason reason) {
+  w->setFocus(reason);
   if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();  // typing replaces, as after Tab
 }
 
@@ -327,8 +326,7 @@ void Window::actOnMnemonic(int control) {
     if (b->focusPolicy() & Qt::TabFocus) b->setFocus(Qt::ShortcutFocusReason);
     b->click();
   } else if (QWidget* field = static_cast<QLabel*>(w)->buddy()) {
-    field->setFocus(Qt::ShortcutFocusReason);
-    if (auto* e = qobject_cast<QLineEdit*>(field)) e->selectAll();
+    focusStop(field, Qt::ShortcutFocusReason);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "runtime/ini/IniFile.h"
+#include "runtime/proc/Events.h"
 #include "runtime/proc/Programs.h"
 #include "runtime/proc/Threads.h"
 #include "runtime/text/Picture.h"
@@ -245,6 +246,28 @@ void standInFrontOfOwner(QWidget* top, bool ofNoThread) {
   top->winId();  // the native window, to carry the tie
   if (QWindow* w = top->windowHandle())
     w->setTransientParent(owner ? owner->windowHandle() : nullptr);
+}
+
+bool runDialog(QDialog* d) {
+  const int thread = currentThread();
+  bool done = false;
+  const QMetaObject::Connection finished =
+      QObject::connect(d, &QDialog::finished, d, [&done, thread](int) {
+        done = true;
+        wake(thread);
+      });
+  standInFrontOfOwner(d);
+  ModalScope scope;
+  d->setWindowModality(Qt::NonModal);
+  d->show();
+  registerRuntimeDialog(d, thread);
+  waitUntil([&] {
+    if (!done && takeUntargeted(EventKind::CloseWindow)) d->reject();
+    return done;
+  });
+  unregisterRuntimeDialog(d);
+  QObject::disconnect(finished);  // done lives no longer than this call
+  return d->result() == QDialog::Accepted;
 }
 
 std::uint64_t userInputs() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+class QDialog;
 class QObject;
 class QWidget;
 
@@ -52,6 +53,10 @@ std::vector<QWidget*> runtimeDialogs();  // open ones, oldest first
 // is opened from, else the frame, else the window the user is in. A window of no thread
 // (help) outlives whatever it was opened from and goes with the frame.
 void standInFrontOfOwner(QWidget* top, bool ofNoThread = false);
+
+// Shows a dialog of the calling thread in front of its owner, its windows blocked, until it
+// finishes; a close posted to the thread rejects it. True when it was accepted.
+bool runDialog(QDialog* dialog);
 
 // Key presses and mouse clicks the program has taken so far, for telling the user's own
 // focus changes from the window manager's; the test driver notes its activations as one.
